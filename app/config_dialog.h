@@ -1,0 +1,160 @@
+// ConfigDialog: the configuration window's model, free of any toolkit.
+//
+//   click "Set" ─► OnSetXxx ─► UpdateData(TRUE) ─► checks ─► AppendLog("Start ...")
+//                    └─► Encode (protocol/) ─► WritePort ─► poller.BeginExchange
+//   TIMER_POLL (100 ms) ─► PollReply ─► ReadPort ─► FindReplyFrame ─► dispatch ─► AppendLog
+//   TIMER_BATCH (50 ms) ─► RunBatchStep ─► the next ticked group's OnSetXxx
+//
+// A host (the Qt window, or the headless host of the tests) builds the controls from the dialog
+// template, implements WindowServices and forwards clicks, timer ticks and the OK/cancel
+// commands here. Everything runs on the host's one thread; a modal message box may re-enter the
+// model through timer ticks, which the poll and the batch are written to tolerate.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/control_ids.h"
+#include "app/window_services.h"
+#include "exchange/reply_poller.h"
+#include "protocol/commands.h"
+#include "serial/serial_port.h"
+
+namespace corvel {
+
+inline constexpr auto POLL_PERIOD = std::chrono::milliseconds{100};
+inline constexpr auto BATCH_PERIOD = std::chrono::milliseconds{50};
+inline constexpr std::uint8_t BATCH_STEP_COUNT = 13;
+
+inline constexpr std::string_view SET_ALL_CAPTION = "Set All Select";
+inline constexpr std::string_view STOP_SET_CAPTION = "Stop Set";
+
+class ConfigDialog : private ExchangeHost {
+ public:
+  // `port` is the one serial port object the window opens and closes; `appName` captions every
+  // message box (the program file's name without extension).
+  ConfigDialog(WindowServices& window, SerialPort& port, std::string appName);
+  ~ConfigDialog() override = default;
+  ConfigDialog(const ConfigDialog&) = delete;
+  ConfigDialog& operator=(const ConfigDialog&) = delete;
+
+  // --- Lifecycle -------------------------------------------------------------------------
+  bool OnInitDialog();
+  void OnDestroy();
+  // Enter: read every field; end the dialog only when all pass.
+  void OnOK();
+  // Exit, Esc and the close box: end at once, reading nothing.
+  void OnCancel();
+  // A click on a control, dispatched by its id.
+  void OnClicked(ControlId id);
+  void OnTimer(TimerId id);
+  // True when the window-menu command opens the About box (low four bits ignored).
+  static bool IsAboutCommand(unsigned commandId) { return (commandId & 0xFFF0u) == IDM_ABOUTBOX; }
+
+  // --- Data exchange ---------------------------------------------------------------------
+  // FALSE writes every value into its control; TRUE reads them back and stops at the first
+  // refused field, after its prompt. Returns false then.
+  bool UpdateData(bool saveAndValidate);
+  void DoDataExchange(class DataExchange& dx);
+
+  // --- Log pane --------------------------------------------------------------------------
+  void AppendLog(std::string line) override;
+
+  // --- Serial port -----------------------------------------------------------------------
+  void OnOpenCom();
+  void OnCloseCom();
+  bool ConfigurePort();
+  void ClosePort();
+  void WritePort(std::span<const std::uint8_t> bytes) override;
+  std::size_t ReadPort(std::span<std::uint8_t> out) override;
+
+  // --- Commands --------------------------------------------------------------------------
+  void OnSetDeviceId();
+  void OnSetAddrPort();
+  void OnSetDataInterval();
+  void OnReadInfo();
+  void OnSetApn();
+  void OnSetGprsLogin();
+  void OnSetProtocol();
+  void OnSetTimeZone();
+  void OnSetDevicePassword();
+  void OnSetAuthNumber1();
+  void OnSetAuthNumber2();
+  void OnSetAuthNumber3();
+  void OnSetDns();
+  void OnSetMonitorMode();
+
+  // --- Exchange and batch ----------------------------------------------------------------
+  void BeginExchange(const CommandFrame& frame, std::uint8_t code);
+  void PollReply() { poller_.PollReply(); }
+  void OnSetAll();
+  void RunBatchStep();
+  void StopBatch() override;
+
+  PendingExchange& Exchange() { return poller_.Pending(); }
+  const PendingExchange& Exchange() const { return poller_.Pending(); }
+
+  // --- Exchange state ----------------------------------------------------------------------
+  std::uint8_t batchStep = 0;
+  bool batchRunning = false;
+  Ipv4Octets serverIp{};
+  SerialPort* portHandle = nullptr;  // the open port; null when none is open
+
+  // --- Values, in data-exchange order ------------------------------------------------------
+  std::string deviceId;
+  std::uint32_t serverPort = 0;
+  std::uint32_t dataInterval = 0;
+  std::uint32_t startTime = 0;
+  std::string apn;
+  std::string gprsPassword;
+  std::string gprsUser;
+  float timeZone = 0.0f;
+  std::string devicePassword;
+  std::string authNumber1;
+  std::string authNumber2;
+  std::string authNumber3;
+  int selectInterval = 0;
+  int selectApn = 0;
+  int selectDeviceId = 0;
+  int selectGprsLogin = 0;
+  int selectAddrPort = 0;
+  int selectAuth1 = 0;
+  int selectAuth2 = 0;
+  int selectAuth3 = 0;
+  int selectPassword = 0;
+  int selectProtocol = 0;
+  int selectTimeZone = 0;
+  int selectDns = 0;
+  std::string dnsName;
+  std::uint32_t dnsPort = 0;
+  int selectMonitorMode = 0;
+
+  const std::string& AppName() const { return appName_; }
+
+ private:
+  // ExchangeHost
+  bool PortOpen() const override { return portHandle != nullptr; }
+  void Refresh() override { UpdateData(false); }
+  bool BatchRunning() const override { return batchRunning; }
+  EchoValues Echo() const override;
+
+  void ShowMessage(std::string_view text, std::string_view detail = {});
+  void EnableCommandButtons(bool enabled);
+  // Reads the controls; when a field is refused inside a batch, the batch stops with
+  // "Operation Fail!". True when the command may go on.
+  bool ReadFieldsForCommand();
+  // A command's own check failed: stop a running batch, log it when asked, then the message.
+  void RefuseInput(std::string_view message, bool logFailInBatch);
+  // Empties the pane outside a batch, logs the start line, writes the frame, begins the exchange.
+  void SendCommand(const CommandFrame& frame, std::string startLine);
+  void SetAuthNumber(std::uint8_t slot, const std::string& number, std::string_view ordinal);
+
+  WindowServices& window_;
+  SerialPort& port_;
+  std::string appName_;
+  ReplyPoller poller_{*this};
+  bool batchStepRunning_ = false;
+};
+
+}  // namespace corvel
