@@ -1,0 +1,166 @@
+#include "app/config_dialog.h"
+
+#include <array>
+
+#include "app/data_exchange.h"
+#include "app/dialog_template.h"
+#include "app/log_pane.h"
+#include "corvel/build_settings.h"
+
+namespace corvel {
+namespace {
+
+constexpr std::uint32_t SERVER_PORT_DEFAULT = 9903;
+constexpr float TIME_ZONE_DEFAULT = 8.0f;
+constexpr std::uint32_t DATA_INTERVAL_DEFAULT = 1440;
+constexpr std::uint32_t START_TIME_DEFAULT = 540;
+constexpr std::string_view APN_DEFAULT = "cmnet";
+
+// The buttons enabled only while a port is open, in the order the window disables them at start.
+constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
+    IDC_BTN_SET_DEVICE_ID, IDC_BTN_READ_INFO,        IDC_BTN_SET_ADDR_PORT, IDC_BTN_SET_INTERVAL,
+    IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN,   IDC_BTN_SET_TIMEZONE,  IDC_BTN_SET_PROTOCOL,
+    IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,        IDC_BTN_SET_AUTH2,     IDC_BTN_SET_AUTH3,
+    IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,          IDC_BTN_SET_MONITOR_MODE};
+
+}  // namespace
+
+ConfigDialog::ConfigDialog(WindowServices& window, SerialPort& port, std::string appName)
+    : window_(window), port_(port), appName_(std::move(appName)) {}
+
+bool ConfigDialog::OnInitDialog() {
+  // The host filled the combo lists from the template when it built the controls.
+  UpdateData(false);
+
+  if (!ABOUT_MENU_TEXT.empty()) window_.AddSystemMenuItem(IDM_ABOUTBOX, ABOUT_MENU_TEXT);
+  window_.SetWindowIcon(IDR_MAINFRAME);
+
+  window_.ComboSelect(IDC_COMBO_PORT, 0);
+  portHandle = nullptr;
+  window_.Enable(IDC_BTN_OPEN_COM, true);
+  window_.Enable(IDC_BTN_CLOSE_COM, false);
+
+  deviceId = std::string(build_settings::DEFAULT_DEVICE_ID);
+  apn = std::string(APN_DEFAULT);
+  devicePassword = std::string(build_settings::DEFAULT_DEVICE_PASSWORD);
+  window_.ComboSelect(IDC_COMBO_PROTOCOL, 0);
+  window_.ComboSelect(IDC_COMBO_MONITOR_MODE, 0);
+  UpdateData(false);
+
+  window_.SetTimer(TIMER_POLL, POLL_PERIOD);
+  Exchange().awaitingReply = false;
+  window_.SetAddress(IDC_IPADDR_SERVER, build_settings::DEFAULT_SERVER_IP);
+  serverPort = SERVER_PORT_DEFAULT;
+  timeZone = TIME_ZONE_DEFAULT;
+  dataInterval = DATA_INTERVAL_DEFAULT;
+  startTime = START_TIME_DEFAULT;
+  batchRunning = false;
+  UpdateData(false);
+
+  EnableCommandButtons(false);
+  // The framework then gives the focus to the first tab stop, "Exit".
+  return true;
+}
+
+void ConfigDialog::OnDestroy() {
+  if (portHandle != nullptr) ClosePort();
+  window_.KillTimer(TIMER_POLL);
+  window_.KillTimer(TIMER_BATCH);
+}
+
+void ConfigDialog::OnOK() {
+  if (UpdateData(true)) window_.EndDialog(IDOK);
+}
+
+void ConfigDialog::OnCancel() { window_.EndDialog(IDCANCEL); }
+
+void ConfigDialog::OnClicked(ControlId id) {
+  switch (id) {
+    case IDOK: OnOK(); break;
+    case IDCANCEL: OnCancel(); break;
+    case IDC_BTN_OPEN_COM: OnOpenCom(); break;
+    case IDC_BTN_CLOSE_COM: OnCloseCom(); break;
+    case IDC_BTN_SET_DNS: OnSetDns(); break;
+    case IDC_BTN_SET_DEVICE_ID: OnSetDeviceId(); break;
+    case IDC_BTN_SET_ADDR_PORT: OnSetAddrPort(); break;
+    case IDC_BTN_SET_INTERVAL: OnSetDataInterval(); break;
+    case IDC_BTN_READ_INFO: OnReadInfo(); break;
+    case IDC_BTN_SET_APN: OnSetApn(); break;
+    case IDC_BTN_SET_GPRS_LOGIN: OnSetGprsLogin(); break;
+    case IDC_BTN_SET_PROTOCOL: OnSetProtocol(); break;
+    case IDC_BTN_SET_TIMEZONE: OnSetTimeZone(); break;
+    case IDC_BTN_SET_PASSWORD: OnSetDevicePassword(); break;
+    case IDC_BTN_SET_AUTH1: OnSetAuthNumber1(); break;
+    case IDC_BTN_SET_AUTH2: OnSetAuthNumber2(); break;
+    case IDC_BTN_SET_AUTH3: OnSetAuthNumber3(); break;
+    case IDC_BTN_SET_ALL: OnSetAll(); break;
+    case IDC_BTN_SET_MONITOR_MODE: OnSetMonitorMode(); break;
+    default: break;
+  }
+}
+
+void ConfigDialog::OnTimer(TimerId id) {
+  if (id == TIMER_BATCH) {
+    RunBatchStep();
+  } else if (id == TIMER_POLL) {
+    PollReply();
+  }
+}
+
+bool ConfigDialog::UpdateData(bool saveAndValidate) {
+  DataExchange dx(window_, saveAndValidate, appName_);
+  DoDataExchange(dx);
+  return !dx.Failed();
+}
+
+void ConfigDialog::DoDataExchange(DataExchange& dx) {
+  // The control members are bound by the host when it builds the window; what is left here is
+  // the value members, in their fixed order.
+  dx.Text(IDC_EDIT_DEVICE_ID, deviceId, DEVICE_ID_LENGTH);
+  dx.Unsigned(IDC_EDIT_SERVER_PORT, serverPort, 0u, 65535u);
+  dx.Unsigned(IDC_EDIT_INTERVAL, dataInterval, 5u, 1440u);
+  dx.Unsigned(IDC_EDIT_START_TIME, startTime, 0u, 1439u);
+  dx.Text(IDC_EDIT_APN, apn);
+  dx.Text(IDC_EDIT_GPRS_PASS, gprsPassword);
+  dx.Text(IDC_EDIT_GPRS_USER, gprsUser);
+  dx.Float(IDC_EDIT_TIMEZONE, timeZone, -12.0f, 12.0f);
+  dx.Text(IDC_EDIT_DEVICE_PASSWORD, devicePassword, DEVICE_PASSWORD_LENGTH);
+  dx.Text(IDC_EDIT_AUTH1, authNumber1, AUTH_NUMBER_MAX);
+  dx.Text(IDC_EDIT_AUTH2, authNumber2, AUTH_NUMBER_MAX);
+  dx.Text(IDC_EDIT_AUTH3, authNumber3, AUTH_NUMBER_MAX);
+  dx.Check(IDC_CHK_INTERVAL, selectInterval);
+  dx.Check(IDC_CHK_APN, selectApn);
+  dx.Check(IDC_CHK_DEVICE_ID, selectDeviceId);
+  dx.Check(IDC_CHK_GPRS_LOGIN, selectGprsLogin);
+  dx.Check(IDC_CHK_ADDR_PORT, selectAddrPort);
+  dx.Check(IDC_CHK_AUTH1, selectAuth1);
+  dx.Check(IDC_CHK_AUTH2, selectAuth2);
+  dx.Check(IDC_CHK_AUTH3, selectAuth3);
+  dx.Check(IDC_CHK_PASSWORD, selectPassword);
+  dx.Check(IDC_CHK_PROTOCOL, selectProtocol);
+  dx.Check(IDC_CHK_TIMEZONE, selectTimeZone);
+  dx.Check(IDC_CHK_DNS, selectDns);
+  dx.Text(IDC_EDIT_DNS, dnsName, DNS_NAME_MAX);
+  dx.Unsigned(IDC_EDIT_DNS_PORT, dnsPort);
+  dx.Check(IDC_CHK_MONITOR_MODE, selectMonitorMode);
+}
+
+void ConfigDialog::AppendLog(std::string line) { corvel::AppendLog(window_, IDC_EDIT_LOG, line); }
+
+void ConfigDialog::ShowMessage(std::string_view text, std::string_view detail) {
+  window_.MessageBox({text, appName_, detail});
+}
+
+void ConfigDialog::EnableCommandButtons(bool enabled) {
+  for (const ControlId id : COMMAND_BUTTONS) window_.Enable(id, enabled);
+}
+
+EchoValues ConfigDialog::Echo() const {
+  return {deviceId, serverIp, serverPort, dataInterval, startTime};
+}
+
+void ConfigDialog::BeginExchange(const CommandFrame& frame, std::uint8_t code) {
+  poller_.BeginExchange(frame, code);
+}
+
+}  // namespace corvel

@@ -1,0 +1,83 @@
+// Opening, configuring and closing the port, and the two ways bytes move on the line.
+#include <algorithm>
+
+#include "app/config_dialog.h"
+
+namespace corvel {
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+void ConfigDialog::OnOpenCom() {
+  // A list item when one is selected, otherwise the name the operator typed (a USB adapter, a
+  // pseudo-terminal).
+  const std::string name = window_.ComboSelectedIndex(IDC_COMBO_PORT) != NO_SELECTION
+                               ? window_.ComboSelectedText(IDC_COMBO_PORT)
+                               : std::string(TrimBlanks(window_.GetText(IDC_COMBO_PORT)));
+  if (portHandle != nullptr) ClosePort();
+
+  const OpenResult opened = name.empty()
+                                ? OpenResult{OpenError::NoSuchDevice, "No port name was given."}
+                                : port_.Open(name);
+  if (!opened.Ok()) {
+    ShowMessage("Open COM Fail!", opened.detail);
+    return;
+  }
+  portHandle = &port_;
+  port_.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+  port_.Purge();
+  port_.SetTimeouts(PortTimeouts{});
+  if (!ConfigurePort()) {
+    // The port stays open; the next Open Com or the window's end releases it.
+    ShowMessage("Connect COM Fail!");
+    return;
+  }
+  port_.SetDtr(true);
+
+  window_.Enable(IDC_BTN_OPEN_COM, false);
+  window_.Enable(IDC_BTN_CLOSE_COM, true);
+  EnableCommandButtons(true);
+}
+
+void ConfigDialog::OnCloseCom() {
+  window_.Enable(IDC_BTN_OPEN_COM, true);
+  window_.Enable(IDC_BTN_CLOSE_COM, false);
+  if (portHandle != nullptr) portHandle->Close();
+  portHandle = nullptr;
+  EnableCommandButtons(false);
+  if (batchRunning) StopBatch();
+  Exchange().awaitingReply = false;
+}
+
+bool ConfigDialog::ConfigurePort() {
+  if (portHandle == nullptr) return false;
+  return portHandle->Configure(LineSettings{});
+}
+
+void ConfigDialog::ClosePort() {
+  if (portHandle == nullptr) return;
+  portHandle->SetDtr(false);
+  portHandle->Purge();
+  portHandle->Close();
+  portHandle = nullptr;
+}
+
+void ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
+  const bool written = portHandle != nullptr && portHandle->Write(bytes);
+  if (!written) ShowMessage("Send Fail!");
+}
+
+std::size_t ConfigDialog::ReadPort(std::span<std::uint8_t> out) {
+  if (portHandle == nullptr) return 0;
+  const std::size_t count = std::min(out.size(), portHandle->BytesWaiting());
+  if (count == 0) return 0;
+  return portHandle->Read(out.first(count));
+}
+
+}  // namespace corvel

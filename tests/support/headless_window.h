@@ -1,0 +1,119 @@
+// A window without a window system: controls are plain values kept by id, timers run on a
+// virtual clock that the test advances, and message boxes are recorded. A test can make an open
+// message box run timer ticks before it closes, to exercise re-entrancy.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_services.h"
+
+namespace corvel::testing {
+
+struct ControlState {
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+  bool visible = true;
+  int selectedIndex = NO_SELECTION;
+  std::vector<std::string> items;
+  std::array<std::uint8_t, 4> address{};
+  std::optional<std::size_t> typingLimit;
+};
+
+struct RecordedMessage {
+  std::string text;
+  std::string caption;
+  std::string detail;
+  std::chrono::milliseconds at;  // virtual time when it was shown
+};
+
+class HeadlessWindow : public WindowServices {
+ public:
+  using Clock = std::chrono::milliseconds;
+  // Receives timer ticks (normally ConfigDialog::OnTimer).
+  using TimerSink = std::function<void(TimerId)>;
+
+  // Builds the controls of the dialog template, with the combo lists filled.
+  HeadlessWindow();
+
+  void SetTimerSink(TimerSink sink) { sink_ = std::move(sink); }
+
+  // --- What a test does ---------------------------------------------------------------
+  ControlState& Control(ControlId id);
+  const ControlState& Control(ControlId id) const;
+  // Types a text into a control as the operator would (a combo's selection is dropped unless
+  // the text equals the selected item).
+  void Type(ControlId id, std::string_view text);
+  void SelectItem(ControlId id, int index) { ComboSelect(id, index); }
+  // Advances the virtual clock, firing every timer due, in time order.
+  void Advance(Clock duration);
+  Clock Now() const { return now_; }
+  bool TimerRunning(TimerId id) const { return timers_.count(id) != 0; }
+  std::optional<Clock> TimerPeriod(TimerId id) const;
+
+  // While a message box is open, advance the clock by this much (ticks run inside the box).
+  void RunTicksInsideNextBoxes(Clock duration) { insideBox_ = duration; }
+  std::function<void(const RecordedMessage&)> onMessageBox;
+
+  const std::vector<RecordedMessage>& Messages() const { return messages_; }
+  std::vector<std::string> MessageTexts() const;
+  void ClearMessages() { messages_.clear(); }
+  ControlId FocusedControl() const { return focused_; }
+  bool WholeTextSelected() const { return selectedAll_; }
+  std::optional<int> EndResult() const { return endResult_; }
+  const std::vector<std::pair<unsigned, std::string>>& SystemMenu() const { return menu_; }
+  int WindowIcon() const { return icon_; }
+  int CaretToEndCount() const { return caretToEnd_; }
+  int OpenBoxes() const { return openBoxes_; }
+  int MaxOpenBoxes() const { return maxOpenBoxes_; }
+
+  // --- WindowServices -----------------------------------------------------------------
+  std::string GetText(ControlId id) const override;
+  void SetText(ControlId id, std::string_view text) override;
+  bool IsChecked(ControlId id) const override;
+  void SetChecked(ControlId id, bool checked) override;
+  void Enable(ControlId id, bool enabled) override;
+  void Show(ControlId id, bool visible) override;
+  void ComboSelect(ControlId id, int index) override;
+  int ComboSelectedIndex(ControlId id) const override;
+  std::string ComboSelectedText(ControlId id) const override;
+  std::array<std::uint8_t, 4> GetAddress(ControlId id) const override;
+  void SetAddress(ControlId id, const std::array<std::uint8_t, 4>& octets) override;
+  void SetTypingLimit(ControlId id, std::size_t maxChars) override;
+  void FocusAndSelectAll(ControlId id) override;
+  void SetCaretToEnd(ControlId id) override;
+  void SetTimer(TimerId id, std::chrono::milliseconds period) override;
+  void KillTimer(TimerId id) override;
+  void MessageBox(const MessageBoxRequest& request) override;
+  bool AddSystemMenuItem(unsigned commandId, std::string_view text) override;
+  void SetWindowIcon(int resourceId) override { icon_ = resourceId; }
+  void EndDialog(int result) override { endResult_ = result; }
+
+ private:
+  struct Timer {
+    Clock period;
+    Clock next;
+  };
+
+  std::map<ControlId, ControlState> controls_;
+  std::map<TimerId, Timer> timers_;
+  TimerSink sink_;
+  Clock now_{0};
+  Clock insideBox_{0};
+  std::vector<RecordedMessage> messages_;
+  std::vector<std::pair<unsigned, std::string>> menu_;
+  ControlId focused_ = IDCANCEL;
+  bool selectedAll_ = false;
+  std::optional<int> endResult_;
+  int icon_ = 0;
+  int caretToEnd_ = 0;
+  int openBoxes_ = 0;
+  int maxOpenBoxes_ = 0;
+};
+
+}  // namespace corvel::testing
