@@ -1,0 +1,134 @@
+// Paint cost of the painted push button: one button in each look, and the configuration
+// window's eighteen buttons at their template sizes repainted together. Runs on the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise (e.g. xcb under Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "app/dialog_template.h"
+#include "controls/xp_button.h"
+
+namespace {
+
+// Dialog units to pixels from the window font, as the host converts the template.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    baseX = metrics.horizontalAdvance(
+                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+            52.0;
+    baseY = metrics.height();
+  }
+  int X(int du) const { return qRound(du * baseX / 4); }
+  int Y(int du) const { return qRound(du * baseY / 8); }
+
+ private:
+  qreal baseX = 0;
+  qreal baseY = 0;
+};
+
+QImage Canvas(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
+
+void PaintOneButton(benchmark::State& state, bool focused) {
+  QWidget host;
+  auto* button = new corvel::XPButton(QStringLiteral("Set"), &host);
+  button->setGeometry(0, 0, 37, 29);
+  host.resize(60, 40);
+  if (focused) {
+    host.show();
+    host.activateWindow();
+    button->setFocus();
+    QApplication::processEvents();
+    if (!button->hasFocus()) {
+      state.SkipWithError("the button did not take the focus");
+      return;
+    }
+  }
+  QImage image = Canvas(button->size());
+  for (auto _ : state) {
+    button->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+void BM_PaintOneButtonAtRest(benchmark::State& state) { PaintOneButton(state, false); }
+void BM_PaintOneButtonFocused(benchmark::State& state) { PaintOneButton(state, true); }
+
+// The window's eighteen push buttons at their template places on a plain widget of the
+// window's size, background and all.
+template <typename Button>
+void RepaintWindow(benchmark::State& state) {
+  const corvel::DialogTemplate& dialog = corvel::ConfigDialogTemplate();
+  const DialogUnits units(QApplication::font());
+  QWidget window;
+  window.setAutoFillBackground(true);
+  window.resize(units.X(dialog.width), units.Y(dialog.height));
+  int buttons = 0;
+  for (const corvel::ControlTemplate& control : dialog.controls) {
+    if (control.kind != corvel::ControlKind::PushButton) {
+      continue;
+    }
+    auto* button = new Button(QString::fromUtf8(control.caption.data(),
+                                                static_cast<qsizetype>(control.caption.size())),
+                              &window);
+    button->setGeometry(units.X(control.rect.x), units.Y(control.rect.y), units.X(control.rect.w),
+                        units.Y(control.rect.h));
+    button->setVisible(!control.Has(corvel::STYLE_HIDDEN));
+    ++buttons;
+  }
+  QImage image = Canvas(window.size());
+  for (auto _ : state) {
+    window.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["buttons"] = buttons;
+  state.SetLabel(std::to_string(window.width()) + "x" + std::to_string(window.height()));
+}
+
+void BM_RepaintWindowXPButtons(benchmark::State& state) {
+  RepaintWindow<corvel::XPButton>(state);
+}
+// The same window with the style's own buttons, for scale.
+void BM_RepaintWindowStyleButtons(benchmark::State& state) { RepaintWindow<QPushButton>(state); }
+
+constexpr int REPETITIONS = 15;
+
+BENCHMARK(BM_PaintOneButtonAtRest)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PaintOneButtonFocused)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintWindowXPButtons)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintWindowStyleButtons)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+  QApplication::setFont(QFont(QStringLiteral("宋体"), 10));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
