@@ -64,7 +64,11 @@ void BM_PaintOneButtonFocused(benchmark::State& state) { PaintOneButton(state, t
 
 // The window's eighteen push buttons at their template places on a plain widget of the
 // window's size, background and all.
-template <typename Button>
+// Offscreen renders the widget tree into an image; OnScreen repaints the shown window through
+// its backing store and flushes it to the platform (an X server under xcb).
+enum class Target { Offscreen, OnScreen };
+
+template <typename Button, Target target>
 void RepaintWindow(benchmark::State& state) {
   const corvel::DialogTemplate& dialog = corvel::ConfigDialogTemplate();
   const DialogUnits units(QApplication::font());
@@ -84,39 +88,51 @@ void RepaintWindow(benchmark::State& state) {
     button->setVisible(!control.Has(corvel::STYLE_HIDDEN));
     ++buttons;
   }
-  QImage image = Canvas(window.size());
-  for (auto _ : state) {
-    window.render(&image);
-    benchmark::DoNotOptimize(image.constBits());
+  if constexpr (target == Target::OnScreen) {
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+      window.repaint();
+    }
+  } else {
+    QImage image = Canvas(window.size());
+    for (auto _ : state) {
+      window.render(&image);
+      benchmark::DoNotOptimize(image.constBits());
+    }
   }
   state.counters["buttons"] = buttons;
   state.SetLabel(std::to_string(window.width()) + "x" + std::to_string(window.height()));
 }
 
-void BM_RepaintWindowXPButtons(benchmark::State& state) {
-  RepaintWindow<corvel::XPButton>(state);
+void BM_RenderWindowXPButtons(benchmark::State& state) {
+  RepaintWindow<corvel::XPButton, Target::Offscreen>(state);
+}
+void BM_RepaintShownWindowXPButtons(benchmark::State& state) {
+  RepaintWindow<corvel::XPButton, Target::OnScreen>(state);
 }
 // The same window with the style's own buttons, for scale.
-void BM_RepaintWindowStyleButtons(benchmark::State& state) { RepaintWindow<QPushButton>(state); }
+void BM_RenderWindowStyleButtons(benchmark::State& state) {
+  RepaintWindow<QPushButton, Target::Offscreen>(state);
+}
+void BM_RepaintShownWindowStyleButtons(benchmark::State& state) {
+  RepaintWindow<QPushButton, Target::OnScreen>(state);
+}
 
 constexpr int REPETITIONS = 15;
 
-BENCHMARK(BM_PaintOneButtonAtRest)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PaintOneButtonFocused)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RepaintWindowXPButtons)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RepaintWindowStyleButtons)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
+#define CORVEL_PAINT_BENCHMARK(name) \
+  BENCHMARK(name)                       \
+      ->Unit(benchmark::kMicrosecond)   \
+      ->Repetitions(REPETITIONS)        \
+      ->ReportAggregatesOnly(true)
+
+CORVEL_PAINT_BENCHMARK(BM_PaintOneButtonAtRest);
+CORVEL_PAINT_BENCHMARK(BM_PaintOneButtonFocused);
+CORVEL_PAINT_BENCHMARK(BM_RenderWindowXPButtons);
+CORVEL_PAINT_BENCHMARK(BM_RenderWindowStyleButtons);
+CORVEL_PAINT_BENCHMARK(BM_RepaintShownWindowXPButtons);
+CORVEL_PAINT_BENCHMARK(BM_RepaintShownWindowStyleButtons);
 
 }  // namespace
 
