@@ -18,10 +18,10 @@ constexpr std::string_view APN_DEFAULT = "cmnet";
 
 // The buttons enabled only while a port is open, in the order the window disables them at start.
 constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
-    IDC_BTN_SET_DEVICE_ID, IDC_BTN_READ_INFO,        IDC_BTN_SET_ADDR_PORT, IDC_BTN_SET_INTERVAL,
-    IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN,   IDC_BTN_SET_TIMEZONE,  IDC_BTN_SET_PROTOCOL,
-    IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,        IDC_BTN_SET_AUTH2,     IDC_BTN_SET_AUTH3,
-    IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,          IDC_BTN_SET_MONITOR_MODE};
+    IDC_BTN_SET_DEVICE_ID, IDC_BTN_READ_INFO,      IDC_BTN_SET_ADDR_PORT,   IDC_BTN_SET_INTERVAL,
+    IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN, IDC_BTN_SET_TIMEZONE,    IDC_BTN_SET_PROTOCOL,
+    IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,      IDC_BTN_SET_AUTH2,       IDC_BTN_SET_AUTH3,
+    IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,        IDC_BTN_SET_MONITOR_MODE};
 
 }  // namespace
 
@@ -72,30 +72,71 @@ void ConfigDialog::OnOK() {
   if (UpdateData(true)) window_.EndDialog(IDOK);
 }
 
-void ConfigDialog::OnCancel() { window_.EndDialog(IDCANCEL); }
+void ConfigDialog::OnCancel() {
+  window_.EndDialog(IDCANCEL);
+}
 
 void ConfigDialog::OnClicked(ControlId id) {
   switch (id) {
-    case IDOK: OnOK(); break;
-    case IDCANCEL: OnCancel(); break;
-    case IDC_BTN_OPEN_COM: OnOpenCom(); break;
-    case IDC_BTN_CLOSE_COM: OnCloseCom(); break;
-    case IDC_BTN_SET_DNS: OnSetDns(); break;
-    case IDC_BTN_SET_DEVICE_ID: OnSetDeviceId(); break;
-    case IDC_BTN_SET_ADDR_PORT: OnSetAddrPort(); break;
-    case IDC_BTN_SET_INTERVAL: OnSetDataInterval(); break;
-    case IDC_BTN_READ_INFO: OnReadInfo(); break;
-    case IDC_BTN_SET_APN: OnSetApn(); break;
-    case IDC_BTN_SET_GPRS_LOGIN: OnSetGprsLogin(); break;
-    case IDC_BTN_SET_PROTOCOL: OnSetProtocol(); break;
-    case IDC_BTN_SET_TIMEZONE: OnSetTimeZone(); break;
-    case IDC_BTN_SET_PASSWORD: OnSetDevicePassword(); break;
-    case IDC_BTN_SET_AUTH1: OnSetAuthNumber1(); break;
-    case IDC_BTN_SET_AUTH2: OnSetAuthNumber2(); break;
-    case IDC_BTN_SET_AUTH3: OnSetAuthNumber3(); break;
-    case IDC_BTN_SET_ALL: OnSetAll(); break;
-    case IDC_BTN_SET_MONITOR_MODE: OnSetMonitorMode(); break;
-    default: break;
+    case IDOK:
+      OnOK();
+      break;
+    case IDCANCEL:
+      OnCancel();
+      break;
+    case IDC_BTN_OPEN_COM:
+      OnOpenCom();
+      break;
+    case IDC_BTN_CLOSE_COM:
+      OnCloseCom();
+      break;
+    case IDC_BTN_SET_DNS:
+      OnSetDns();
+      break;
+    case IDC_BTN_SET_DEVICE_ID:
+      OnSetDeviceId();
+      break;
+    case IDC_BTN_SET_ADDR_PORT:
+      OnSetAddrPort();
+      break;
+    case IDC_BTN_SET_INTERVAL:
+      OnSetDataInterval();
+      break;
+    case IDC_BTN_READ_INFO:
+      OnReadInfo();
+      break;
+    case IDC_BTN_SET_APN:
+      OnSetApn();
+      break;
+    case IDC_BTN_SET_GPRS_LOGIN:
+      OnSetGprsLogin();
+      break;
+    case IDC_BTN_SET_PROTOCOL:
+      OnSetProtocol();
+      break;
+    case IDC_BTN_SET_TIMEZONE:
+      OnSetTimeZone();
+      break;
+    case IDC_BTN_SET_PASSWORD:
+      OnSetDevicePassword();
+      break;
+    case IDC_BTN_SET_AUTH1:
+      OnSetAuthNumber1();
+      break;
+    case IDC_BTN_SET_AUTH2:
+      OnSetAuthNumber2();
+      break;
+    case IDC_BTN_SET_AUTH3:
+      OnSetAuthNumber3();
+      break;
+    case IDC_BTN_SET_ALL:
+      OnSetAll();
+      break;
+    case IDC_BTN_SET_MONITOR_MODE:
+      OnSetMonitorMode();
+      break;
+    default:
+      break;
   }
 }
 
@@ -145,7 +186,9 @@ void ConfigDialog::DoDataExchange(DataExchange& dx) {
   dx.Check(IDC_CHK_MONITOR_MODE, selectMonitorMode);
 }
 
-void ConfigDialog::AppendLog(std::string line) { corvel::AppendLog(window_, IDC_EDIT_LOG, line); }
+void ConfigDialog::AppendLog(std::string line) {
+  corvel::AppendLog(window_, IDC_EDIT_LOG, line);
+}
 
 void ConfigDialog::ShowMessage(std::string_view text, std::string_view detail) {
   window_.MessageBox({text, appName_, detail});

@@ -125,8 +125,7 @@ void ConfigDialog::OnSetProtocol() {
 
 void ConfigDialog::OnSetTimeZone() {
   if (!ReadFieldsForCommand()) return;
-  SendCommand(*EncodeTimeZone(timeZone),
-              "Set Time Zone " + FixedSix(timeZone) + " Hour ...");
+  SendCommand(*EncodeTimeZone(timeZone), "Set Time Zone " + FixedSix(timeZone) + " Hour ...");
 }
 
 void ConfigDialog::OnSetDevicePassword() {

@@ -7,8 +7,12 @@
 namespace corvel {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The part of the text a number reader looks at: at most NUMBER_TEXT_MAX characters, blanks and
 // tabs trimmed from both ends.
@@ -23,7 +27,8 @@ std::string FillPercents(std::string_view pattern, std::string_view first,
                          std::string_view second = {}) {
   std::string out;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() &&
+        (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
       out.append(pattern[i + 1] == '1' ? first : second);
       ++i;
     } else {
@@ -105,7 +110,9 @@ std::optional<float> ReadFloat(std::string_view text) {
   return static_cast<float>(value);
 }
 
-std::string FormatUnsigned(std::uint32_t value) { return std::to_string(value); }
+std::string FormatUnsigned(std::uint32_t value) {
+  return std::to_string(value);
+}
 
 std::string FormatFloat(float value) {
   // "%.*g" with 6 digits, without the C locale's say over the decimal point.
@@ -115,13 +122,17 @@ std::string FormatFloat(float value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string PromptNotUnsigned() { return "“请填入一个正整数。”"; }
+std::string PromptNotUnsigned() {
+  return "“请填入一个正整数。”";
+}
 
 std::string PromptUnsignedRange(std::uint32_t min, std::uint32_t max) {
   return FillPercents("“请填入一个在%1和%2之间的整数。”", FormatUnsigned(min), FormatUnsigned(max));
 }
 
-std::string PromptNotFloat() { return "请键入一个数。"; }
+std::string PromptNotFloat() {
+  return "请键入一个数。";
+}
 
 std::string PromptFloatRange(float min, float max) {
   return FillPercents("“请填入一个在%1和%2之间的数字。”", FormatFloat(min), FormatFloat(max));

@@ -27,8 +27,7 @@ class ExitAfterFirstPaint : public QObject {
     if (watched == &window_ && event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
       const auto now = std::chrono::system_clock::now().time_since_epoch();
-      std::printf("SHOWN %lld\n",
-                  static_cast<long long>(std::chrono::nanoseconds(now).count()));
+      std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
       std::fflush(stdout);
       QTimer::singleShot(0, &window_, &QDialog::reject);
     }

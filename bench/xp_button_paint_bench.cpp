@@ -35,7 +35,9 @@ class DialogUnits {
   qreal baseY = 0;
 };
 
-QImage Canvas(QSize size) { return QImage(size, QImage::Format_ARGB32_Premultiplied); }
+QImage Canvas(QSize size) {
+  return QImage(size, QImage::Format_ARGB32_Premultiplied);
+}
 
 void PaintOneButton(benchmark::State& state, bool focused) {
   QWidget host;
@@ -59,8 +61,12 @@ void PaintOneButton(benchmark::State& state, bool focused) {
   }
 }
 
-void BM_PaintOneButtonAtRest(benchmark::State& state) { PaintOneButton(state, false); }
-void BM_PaintOneButtonFocused(benchmark::State& state) { PaintOneButton(state, true); }
+void BM_PaintOneButtonAtRest(benchmark::State& state) {
+  PaintOneButton(state, false);
+}
+void BM_PaintOneButtonFocused(benchmark::State& state) {
+  PaintOneButton(state, true);
+}
 
 // The window's eighteen push buttons at their template places on a plain widget of the
 // window's size, background and all.
@@ -80,9 +86,9 @@ void RepaintWindow(benchmark::State& state) {
     if (control.kind != corvel::ControlKind::PushButton) {
       continue;
     }
-    auto* button = new Button(QString::fromUtf8(control.caption.data(),
-                                                static_cast<qsizetype>(control.caption.size())),
-                              &window);
+    auto* button = new Button(
+        QString::fromUtf8(control.caption.data(), static_cast<qsizetype>(control.caption.size())),
+        &window);
     button->setGeometry(units.X(control.rect.x), units.Y(control.rect.y), units.X(control.rect.w),
                         units.Y(control.rect.h));
     button->setVisible(!control.Has(corvel::STYLE_HIDDEN));
@@ -121,10 +127,10 @@ void BM_RepaintShownWindowStyleButtons(benchmark::State& state) {
 
 constexpr int REPETITIONS = 15;
 
-#define CORVEL_PAINT_BENCHMARK(name) \
-  BENCHMARK(name)                       \
-      ->Unit(benchmark::kMicrosecond)   \
-      ->Repetitions(REPETITIONS)        \
+#define CORVEL_PAINT_BENCHMARK(name)  \
+  BENCHMARK(name)                     \
+      ->Unit(benchmark::kMicrosecond) \
+      ->Repetitions(REPETITIONS)      \
       ->ReportAggregatesOnly(true)
 
 CORVEL_PAINT_BENCHMARK(BM_PaintOneButtonAtRest);

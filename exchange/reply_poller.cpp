@@ -23,7 +23,9 @@ bool EchoMatches(const ReplyFrame& reply, std::span<const std::uint8_t> expected
   return std::equal(expected.begin(), expected.end(), payload.begin());
 }
 
-std::array<std::uint8_t, 2> Word(std::uint32_t v) { return {HighByte(v), LowByte(v)}; }
+std::array<std::uint8_t, 2> Word(std::uint32_t v) {
+  return {HighByte(v), LowByte(v)};
+}
 
 }  // namespace
 
@@ -99,9 +101,8 @@ void ReplyPoller::Dispatch(const ReplyFrame& reply) {
     }
     case CMD_SERVER_ADDR: {
       const auto port = Word(echo.serverPort);
-      const std::array<std::uint8_t, 6> expected = {echo.serverIp[0], echo.serverIp[1],
-                                                    echo.serverIp[2], echo.serverIp[3],
-                                                    port[0],          port[1]};
+      const std::array<std::uint8_t, 6> expected = {
+          echo.serverIp[0], echo.serverIp[1], echo.serverIp[2], echo.serverIp[3], port[0], port[1]};
       if (EchoMatches(reply, expected) && pending == CMD_SERVER_ADDR) {
         host_.AppendLog("Write IP Addr And PORT Success.");
         Clear();

@@ -55,7 +55,9 @@ std::optional<CommandFrame> EncodeDataInterval(std::uint32_t minutes, std::uint3
   return Build(CMD_DATA_INTERVAL, p);
 }
 
-std::optional<CommandFrame> EncodeReadInfo() { return Build(CMD_READ_INFO, {}); }
+std::optional<CommandFrame> EncodeReadInfo() {
+  return Build(CMD_READ_INFO, {});
+}
 
 std::optional<CommandFrame> EncodeApn(std::string_view apn) {
   if (apn.size() > APN_MAX) return std::nullopt;

@@ -33,7 +33,7 @@ inline constexpr std::size_t AUTH_NUMBER_MAX = 17;
 inline constexpr std::size_t DNS_NAME_MAX = 23;
 
 // Longest texts whose frames still fit in FRAME_MAX.
-inline constexpr std::size_t APN_MAX = PAYLOAD_MAX - 1;             // 94
+inline constexpr std::size_t APN_MAX = PAYLOAD_MAX - 1;              // 94
 inline constexpr std::size_t GPRS_LOGIN_TEXT_MAX = PAYLOAD_MAX - 2;  // 93, user + password
 
 struct CommandInfo {
@@ -82,7 +82,11 @@ std::optional<CommandFrame> EncodeMonitorMode(MonitorMode mode);
 std::uint8_t TimeZoneCode(float hours);
 
 // High and low byte of the low 16 bits.
-inline std::uint8_t HighByte(std::uint32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
-inline std::uint8_t LowByte(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+inline std::uint8_t HighByte(std::uint32_t v) {
+  return static_cast<std::uint8_t>((v >> 8) & 0xFF);
+}
+inline std::uint8_t LowByte(std::uint32_t v) {
+  return static_cast<std::uint8_t>(v & 0xFF);
+}
 
 }  // namespace corvel

@@ -27,8 +27,8 @@ namespace corvel {
 inline constexpr std::size_t FRAME_MAX = 100;            // largest command frame
 inline constexpr std::size_t RECEIVE_BUFFER_SIZE = 200;  // bytes examined per poll tick
 inline constexpr std::size_t FRAME_OVERHEAD = 5;         // start pair, length, code, sum
-inline constexpr std::size_t PAYLOAD_MAX = FRAME_MAX - FRAME_OVERHEAD;         // 95
-inline constexpr std::size_t LENGTH_MAX = RECEIVE_BUFFER_SIZE - 4;            // 196
+inline constexpr std::size_t PAYLOAD_MAX = FRAME_MAX - FRAME_OVERHEAD;  // 95
+inline constexpr std::size_t LENGTH_MAX = RECEIVE_BUFFER_SIZE - 4;      // 196
 
 inline constexpr std::uint8_t COMMAND_START_1 = 0xAA;
 inline constexpr std::uint8_t COMMAND_START_2 = 0x55;

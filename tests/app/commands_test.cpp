@@ -35,7 +35,8 @@ TEST_F(Commands, EachButtonSendsItsFrameAndLogsItsLine) {
          w.SetAddress(IDC_IPADDR_SERVER, {192, 168, 1, 10});
          w.Type(IDC_EDIT_SERVER_PORT, "9903");
        },
-       IDC_BTN_SET_ADDR_PORT, Hex({0xAA, 0x55, 0x07, 0x02, 0xC0, 0xA8, 0x01, 0x0A, 0x26, 0xAF, 0x51}),
+       IDC_BTN_SET_ADDR_PORT,
+       Hex({0xAA, 0x55, 0x07, 0x02, 0xC0, 0xA8, 0x01, 0x0A, 0x26, 0xAF, 0x51}),
        "Start Wirte IP:192.168.1.10Port:9903 ..."},
       {"data interval", [](HeadlessWindow&) {}, IDC_BTN_SET_INTERVAL,
        Hex({0xAA, 0x55, 0x05, 0x03, 0x05, 0xA0, 0x02, 0x1C, 0xCB}),
@@ -65,7 +66,8 @@ TEST_F(Commands, EachButtonSendsItsFrameAndLogsItsLine) {
        IDC_BTN_SET_TIMEZONE, Hex({0xAA, 0x55, 0x02, 0xD3, 0x6F, 0x44}),
        "Set Time Zone -5.500000 Hour ..."},
       {"device password", [](HeadlessWindow& w) { w.Type(IDC_EDIT_DEVICE_PASSWORD, "123456"); },
-       IDC_BTN_SET_PASSWORD, Hex({0xAA, 0x55, 0x07, 0xD4, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x10}),
+       IDC_BTN_SET_PASSWORD,
+       Hex({0xAA, 0x55, 0x07, 0xD4, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x10}),
        "Set Device Password ..."},
       {"first auth number", [](HeadlessWindow& w) { w.Type(IDC_EDIT_AUTH1, "97031"); },
        IDC_BTN_SET_AUTH1,
@@ -204,9 +206,9 @@ TEST_F(Commands, ARefusalInsideABatchStopsItBeforeItsOneBox) {
     EXPECT_EQ(captionAtBox, "Set All Select") << c.name;
     EXPECT_EQ(w.MessageTexts(), std::vector<std::string>{c.message}) << c.name;
     EXPECT_FALSE(w.TimerRunning(TIMER_BATCH)) << c.name;
-    EXPECT_EQ(SplitLog(w.GetText(IDC_EDIT_LOG)),
-              c.logsFailInBatch ? std::vector<std::string>{"Operation Fail!"}
-                                : std::vector<std::string>{})
+    EXPECT_EQ(SplitLog(w.GetText(IDC_EDIT_LOG)), c.logsFailInBatch
+                                                     ? std::vector<std::string>{"Operation Fail!"}
+                                                     : std::vector<std::string>{})
         << c.name;
   }
 }

@@ -65,9 +65,9 @@ TEST_F(Exchange, ARefusedFieldLeavesEarlierFieldsNewAndLaterFieldsOld) {
 
   EXPECT_FALSE(dialog.UpdateData(true));
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"“请填入一个在5和1440之间的整数。”"});
-  EXPECT_EQ(dialog.serverPort, 8080u);   // before: new
-  EXPECT_EQ(dialog.dataInterval, 3u);    // failing range rule: new
-  EXPECT_EQ(dialog.startTime, 540u);     // after: old
+  EXPECT_EQ(dialog.serverPort, 8080u);  // before: new
+  EXPECT_EQ(dialog.dataInterval, 3u);   // failing range rule: new
+  EXPECT_EQ(dialog.startTime, 540u);    // after: old
   EXPECT_EQ(dialog.apn, "cmnet");
   EXPECT_EQ(dialog.selectDns, 0);
   EXPECT_EQ(window.FocusedControl(), IDC_EDIT_INTERVAL);

@@ -46,15 +46,32 @@ TEST(ReadUnsigned, FollowsTheReadingRules) {
 TEST(ReadFloat, FollowsTheReadingRules) {
   const float inf = std::numeric_limits<float>::infinity();
   const std::vector<std::pair<std::string, std::optional<float>>> cases = {
-      {"8", 8.0f},     {"-5.5", -5.5f},  {" 12 ", 12.0f},  {"-12", -12.0f}, {"+3", 3.0f},
-      {"1e1", 10.0f},  {"1.5E+1", 15.0f}, {"5.", 5.0f},     {".5", 0.5f},    {"0.0", 0.0f},
-      {"0", 0.0f},     {"1e400", inf},   {"-1e400", -inf},
-      {"-0", std::nullopt},     // a zero must start with the digit 0
-      {".0", std::nullopt},     {"+0", std::nullopt},  {"-0.0", std::nullopt},
+      {"8", 8.0f},
+      {"-5.5", -5.5f},
+      {" 12 ", 12.0f},
+      {"-12", -12.0f},
+      {"+3", 3.0f},
+      {"1e1", 10.0f},
+      {"1.5E+1", 15.0f},
+      {"5.", 5.0f},
+      {".5", 0.5f},
+      {"0.0", 0.0f},
+      {"0", 0.0f},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"-0", std::nullopt},  // a zero must start with the digit 0
+      {".0", std::nullopt},
+      {"+0", std::nullopt},
+      {"-0.0", std::nullopt},
       {"1e-400", std::nullopt},  // underflows to zero without a leading 0
-      {"", std::nullopt},       {"abc", std::nullopt}, {"1.2.3", std::nullopt},
-      {"1e", std::nullopt},     {"nan", std::nullopt}, {"inf", std::nullopt},
-      {"8 h", std::nullopt},    {"1,5", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1e", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"8 h", std::nullopt},
+      {"1,5", std::nullopt},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(ReadFloat(text), expected) << '"' << text << '"';
@@ -63,7 +80,7 @@ TEST(ReadFloat, FollowsTheReadingRules) {
 
 TEST(FormatFloat, UsesSixSignificantDigits) {
   const std::vector<std::pair<float, std::string>> cases = {
-      {8.0f, "8"}, {-5.5f, "-5.5"}, {12.5f, "12.5"}, {0.0f, "0"}, {1234567.0f, "1.23457e+06"},
+      {8.0f, "8"},  {-5.5f, "-5.5"}, {12.5f, "12.5"}, {0.0f, "0"}, {1234567.0f, "1.23457e+06"},
       {0.1f, "0.1"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloat(value), text);
 }

@@ -44,11 +44,11 @@ TEST_F(Batch, SendsTheTickedGroupsInTheirFixedOrder) {
   Click(IDC_BTN_SET_ALL);
   window.Advance(std::chrono::seconds(3));
   EXPECT_EQ(SentCodes(), (std::vector<int>{CMD_DEVICE_ID, CMD_APN, CMD_PROTOCOL, CMD_DNS}));
-  EXPECT_EQ(Log(), (std::vector<std::string>{
-                       "Start Write Device ID :80571924603", "Write Device ID Success.",
-                       "Set GPRS APN ...", "Set GPRS APN OK.", "Set TCP Protocol ...",
-                       "Set Protocol OK.", "Set DNS and PORT ...", "Set Server DNS and PORT OK.",
-                       "All Selected Set OK."}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{
+                "Start Write Device ID :80571924603", "Write Device ID Success.",
+                "Set GPRS APN ...", "Set GPRS APN OK.", "Set TCP Protocol ...", "Set Protocol OK.",
+                "Set DNS and PORT ...", "Set Server DNS and PORT OK.", "All Selected Set OK."}));
   EXPECT_FALSE(dialog.batchRunning);
 }
 

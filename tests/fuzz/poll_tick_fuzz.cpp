@@ -1,5 +1,6 @@
 // A whole poll tick fed arbitrary bytes while each kind of reply is awaited. The first input
-// byte picks the command whose reply is awaited; the rest is what the tracker's side of the line held.
+// byte picks the command whose reply is awaited; the rest is what the tracker's side of the line
+// held.
 #include <array>
 #include <cstddef>
 #include <cstdint>

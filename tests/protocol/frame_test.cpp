@@ -1,10 +1,11 @@
 // Frames are checked against byte strings written out by hand, not against the code's own sums.
+#include "protocol/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "protocol/commands.h"
-#include "protocol/frame.h"
 
 namespace corvel {
 namespace {
@@ -34,26 +35,38 @@ TEST(CommandFrames, EveryExampleIsBuiltByteForByte) {
       {"read info", EncodeReadInfo(), {0xAA, 0x55, 0x01, 0xE0, 0xE1}},
       {"protocol TCP", EncodeProtocol(true), {0xAA, 0x55, 0x02, 0xD2, 0x01, 0xD5}},
       {"protocol UDP", EncodeProtocol(false), {0xAA, 0x55, 0x02, 0xD2, 0x02, 0xD6}},
-      {"interval 1440 start 540", EncodeDataInterval(1440, 540),
+      {"interval 1440 start 540",
+       EncodeDataInterval(1440, 540),
        {0xAA, 0x55, 0x05, 0x03, 0x05, 0xA0, 0x02, 0x1C, 0xCB}},
-      {"device id", EncodeDeviceId("80571924603"),
+      {"device id",
+       EncodeDeviceId("80571924603"),
        {0xAA, 0x55, 0x0C, 0x01, 0x38, 0x30, 0x35, 0x37, 0x31, 0x39, 0x32, 0x34, 0x36, 0x30, 0x33,
         0x4A}},
-      {"server 192.168.1.10:9903", EncodeServerAddr({192, 168, 1, 10}, 9903),
+      {"server 192.168.1.10:9903",
+       EncodeServerAddr({192, 168, 1, 10}, 9903),
        {0xAA, 0x55, 0x07, 0x02, 0xC0, 0xA8, 0x01, 0x0A, 0x26, 0xAF, 0x51}},
-      {"apn cmnet", EncodeApn("cmnet"),
+      {"apn cmnet",
+       EncodeApn("cmnet"),
        {0xAA, 0x55, 0x07, 0xCB, 0x05, 0x63, 0x6D, 0x6E, 0x65, 0x74, 0xEE}},
       {"time zone 8", EncodeTimeZone(8.0f), {0xAA, 0x55, 0x02, 0xD3, 0x10, 0xE5}},
       {"time zone -5.5", EncodeTimeZone(-5.5f), {0xAA, 0x55, 0x02, 0xD3, 0x6F, 0x44}},
-      {"first auth number", EncodeAuthNumber(0, "97031"),
+      {"first auth number",
+       EncodeAuthNumber(0, "97031"),
        {0xAA, 0x55, 0x08, 0xD1, 0x00, 0x39, 0x37, 0x30, 0x33, 0x31, 0x00, 0xDD}},
-      {"empty third auth number", EncodeAuthNumber(2, ""), {0xAA, 0x55, 0x03, 0xD1, 0x02, 0x00, 0xD6}},
-      {"dns abc:8080", EncodeDns("abc", 8080),
+      {"empty third auth number",
+       EncodeAuthNumber(2, ""),
+       {0xAA, 0x55, 0x03, 0xD1, 0x02, 0x00, 0xD6}},
+      {"dns abc:8080",
+       EncodeDns("abc", 8080),
        {0xAA, 0x55, 0x07, 0xE8, 0x1F, 0x90, 0x03, 0x61, 0x62, 0x63, 0xC7}},
-      {"monitor close", EncodeMonitorMode(MonitorMode::Close), {0xAA, 0x55, 0x02, 0xE9, 0x02, 0xED}},
-      {"gprs login 4+4", EncodeGprsLogin("user", "pass"),
+      {"monitor close",
+       EncodeMonitorMode(MonitorMode::Close),
+       {0xAA, 0x55, 0x02, 0xE9, 0x02, 0xED}},
+      {"gprs login 4+4",
+       EncodeGprsLogin("user", "pass"),
        {0xAA, 0x55, 0x0B, 0xCC, 0x04, 0x75, 0x73, 0x65, 0x72, 0x04, 0x70, 0x61, 0x73, 0x73, 0x55}},
-      {"device password", EncodeDevicePassword("123456"),
+      {"device password",
+       EncodeDevicePassword("123456"),
        {0xAA, 0x55, 0x07, 0xD4, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x10}},
   };
   for (const auto& c : cases) {
@@ -78,8 +91,8 @@ TEST(CommandFrames, NinetyFiveBytePayloadIsTheLargestFrame) {
 
 TEST(TimeZoneCode, CountsHalfHoursAndDropsFinerFractions) {
   const std::vector<std::pair<float, int>> cases = {
-      {8.0f, 16},   {5.5f, 11},    {5.75f, 11},  {0.0f, 0},     {12.0f, 24},
-      {-5.0f, 110}, {-3.5f, 107},  {-12.0f, 124}, {-0.25f, 100}, {-12.5f, 125}};
+      {8.0f, 16},   {5.5f, 11},   {5.75f, 11},   {0.0f, 0},     {12.0f, 24},
+      {-5.0f, 110}, {-3.5f, 107}, {-12.0f, 124}, {-0.25f, 100}, {-12.5f, 125}};
   for (const auto& [hours, code] : cases) {
     EXPECT_EQ(TimeZoneCode(hours), code) << hours;
   }
@@ -99,11 +112,15 @@ TEST(FindReplyFrame, FindsOrRejectsAsTheFramingRulesSay) {
   const std::vector<FindCase> cases = {
       {"exact reply", TCP_REPLY, 0xD2, {0x01}},
       {"noise ahead is skipped", Concat({{0x00, 0x17}, TCP_REPLY}), 0xD2, {0x01}},
-      {"a stray 0x55 in the noise hides the reply", Concat({{0x00, 0x55, 0x17}, TCP_REPLY}),
-       std::nullopt, {}},
+      {"a stray 0x55 in the noise hides the reply",
+       Concat({{0x00, 0x55, 0x17}, TCP_REPLY}),
+       std::nullopt,
+       {}},
       {"second byte is not checked", {0x55, 0x00, 0x02, 0xD2, 0x01, 0xD5}, 0xD2, {0x01}},
       {"bad checksum", {0x55, 0xAA, 0x02, 0xD2, 0x01, 0xD6}, std::nullopt, {}},
-      {"two replies: the first counts", Concat({TCP_REPLY, {0x55, 0xAA, 0x01, 0xCB, 0xCC}}), 0xD2,
+      {"two replies: the first counts",
+       Concat({TCP_REPLY, {0x55, 0xAA, 0x01, 0xCB, 0xCC}}),
+       0xD2,
        {0x01}},
       {"no 0x55 at all", {0xAA, 0x01, 0x02}, std::nullopt, {}},
       {"length 0 puts the checksum on the code", {0x55, 0xAA, 0x00, 0x00}, 0x00, {}},
@@ -111,8 +128,12 @@ TEST(FindReplyFrame, FindsOrRejectsAsTheFramingRulesSay) {
       {"length above 196 is no frame", {0x55, 0xAA, 197, 0xD2}, std::nullopt, {}},
       {"missing bytes count as zero",
        // L = 2: the payload byte and the checksum never arrived; 02 + FE sums to 00.
-       {0x55, 0xAA, 0x02, 0xFE}, 0xFE, {0x00}},
-      {"a short read fails when the zeros do not sum", {0x55, 0xAA, 0x03, 0xE0, 0xE1}, std::nullopt,
+       {0x55, 0xAA, 0x02, 0xFE},
+       0xFE,
+       {0x00}},
+      {"a short read fails when the zeros do not sum",
+       {0x55, 0xAA, 0x03, 0xE0, 0xE1},
+       std::nullopt,
        {}},
   };
   for (const auto& c : cases) {

@@ -11,7 +11,9 @@ Bytes Reply(std::uint8_t code, const Bytes& payload) {
   return Bytes(view.begin(), view.end());
 }
 
-Bytes TextBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes TextBytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
 std::vector<std::string> SplitLog(const std::string& text) {
   std::vector<std::string> lines;

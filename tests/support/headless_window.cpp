@@ -69,16 +69,26 @@ std::vector<std::string> HeadlessWindow::MessageTexts() const {
   return texts;
 }
 
-std::string HeadlessWindow::GetText(ControlId id) const { return Control(id).text; }
+std::string HeadlessWindow::GetText(ControlId id) const {
+  return Control(id).text;
+}
 
 void HeadlessWindow::SetText(ControlId id, std::string_view text) {
   Control(id).text = std::string(text);
 }
 
-bool HeadlessWindow::IsChecked(ControlId id) const { return Control(id).checked; }
-void HeadlessWindow::SetChecked(ControlId id, bool checked) { Control(id).checked = checked; }
-void HeadlessWindow::Enable(ControlId id, bool enabled) { Control(id).enabled = enabled; }
-void HeadlessWindow::Show(ControlId id, bool visible) { Control(id).visible = visible; }
+bool HeadlessWindow::IsChecked(ControlId id) const {
+  return Control(id).checked;
+}
+void HeadlessWindow::SetChecked(ControlId id, bool checked) {
+  Control(id).checked = checked;
+}
+void HeadlessWindow::Enable(ControlId id, bool enabled) {
+  Control(id).enabled = enabled;
+}
+void HeadlessWindow::Show(ControlId id, bool visible) {
+  Control(id).visible = visible;
+}
 
 void HeadlessWindow::ComboSelect(ControlId id, int index) {
   ControlState& c = Control(id);
@@ -90,7 +100,9 @@ void HeadlessWindow::ComboSelect(ControlId id, int index) {
   c.text = c.items[static_cast<std::size_t>(index)];
 }
 
-int HeadlessWindow::ComboSelectedIndex(ControlId id) const { return Control(id).selectedIndex; }
+int HeadlessWindow::ComboSelectedIndex(ControlId id) const {
+  return Control(id).selectedIndex;
+}
 
 std::string HeadlessWindow::ComboSelectedText(ControlId id) const {
   const ControlState& c = Control(id);
@@ -115,17 +127,21 @@ void HeadlessWindow::FocusAndSelectAll(ControlId id) {
   selectedAll_ = true;
 }
 
-void HeadlessWindow::SetCaretToEnd(ControlId) { ++caretToEnd_; }
+void HeadlessWindow::SetCaretToEnd(ControlId) {
+  ++caretToEnd_;
+}
 
 void HeadlessWindow::SetTimer(TimerId id, std::chrono::milliseconds period) {
   timers_[id] = Timer{period, now_ + period};
 }
 
-void HeadlessWindow::KillTimer(TimerId id) { timers_.erase(id); }
+void HeadlessWindow::KillTimer(TimerId id) {
+  timers_.erase(id);
+}
 
 void HeadlessWindow::MessageBox(const MessageBoxRequest& request) {
-  messages_.push_back({std::string(request.text), std::string(request.caption),
-                       std::string(request.detail), now_});
+  messages_.push_back(
+      {std::string(request.text), std::string(request.caption), std::string(request.detail), now_});
   ++openBoxes_;
   maxOpenBoxes_ = std::max(maxOpenBoxes_, openBoxes_);
   if (onMessageBox) onMessageBox(messages_.back());

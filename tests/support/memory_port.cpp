@@ -27,7 +27,9 @@ bool MemoryPort::Configure(const LineSettings& settings) {
   return !failConfigure_;
 }
 
-void MemoryPort::SetDtr(bool on) { calls_.push_back(on ? "dtr on" : "dtr off"); }
+void MemoryPort::SetDtr(bool on) {
+  calls_.push_back(on ? "dtr on" : "dtr off");
+}
 
 void MemoryPort::Purge() {
   calls_.push_back("purge");

@@ -20,7 +20,9 @@ class MemoryPort : public SerialPort {
   // --- Test controls ------------------------------------------------------------------
   void QueueInput(const Bytes& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
   std::size_t Queued() const { return input_.size(); }
-  void FailOpen(OpenError error, std::string detail) { openFailure_ = OpenResult{error, std::move(detail)}; }
+  void FailOpen(OpenError error, std::string detail) {
+    openFailure_ = OpenResult{error, std::move(detail)};
+  }
   void FailConfigure(bool fail) { failConfigure_ = fail; }
   void FailWrites(bool fail) { failWrites_ = fail; }
   // Called after every write, e.g. to queue the tracker's answer.

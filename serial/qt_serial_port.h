@@ -1,0 +1,52 @@
+// The serial port on Qt SerialPort, for Linux and Windows.
+//
+// Qt moves bytes only while the event loop runs, and the window polls without waiting; so a write
+// waits for its bytes itself (up to the write time-out) and a read first pulls in whatever the
+// system has queued, without blocking. A device that disappears is closed on the first error it
+// reports: Qt would otherwise report it again on every pass of the event loop.
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <string>
+#include <string_view>
+
+#include "serial/serial_port.h"
+
+namespace corvel {
+
+// The device the operator's port name stands for: "COMn" (any case, n >= 1) is the n-th serial
+// port of the platform (Linux /dev/ttyS<n-1>, Windows \\.\COMn so that COM10 and up open too);
+// any other name is the device's own name and is returned unchanged.
+std::string PlatformPortName(std::string_view name);
+
+class QtSerialPort final : public QObject, public SerialPort {
+  Q_OBJECT
+
+ public:
+  explicit QtSerialPort(QObject* parent = nullptr);
+
+  OpenResult Open(std::string_view name) override;
+  bool IsOpen() const override;
+
+  void SetQueueSizes(std::size_t input, std::size_t output) override;
+  void SetTimeouts(const PortTimeouts& timeouts) override;
+  bool Configure(const LineSettings& settings) override;
+  void SetDtr(bool on) override;
+  void Purge() override;
+
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  std::size_t BytesWaiting() override;
+  std::size_t Read(std::span<std::uint8_t> out) override;
+
+  void Close() override;
+
+ private:
+  void OnError(QSerialPort::SerialPortError error);
+  void PullQueuedBytes();
+
+  QSerialPort port{this};
+  PortTimeouts timeouts;
+};
+
+}  // namespace corvel
