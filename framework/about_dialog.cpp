@@ -1,0 +1,48 @@
+#include "framework/about_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/dialog_template.h"
+#include "framework/app_icon.h"
+#include "framework/dialog_units.h"
+#include "framework/song_font.h"
+
+namespace corvel {
+namespace {
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int ICON_SIZE = 32;
+
+}  // namespace
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+  const AboutTemplate& t = AboutBoxTemplate();
+  setFont(TemplateFont(t.fontFace, t.fontPointSize));
+  setWindowTitle(Utf8(t.caption));
+  const DialogUnits units = DialogUnits::ForFont(font());
+  setFixedSize(units.X(t.width), units.Y(t.height));
+
+  // An icon control shows the icon at its own size from the template's corner.
+  auto* icon = new QLabel(this);
+  const QRect iconRect = units.ToPixels(t.iconRect);
+  icon->setPixmap(AppIcon(IDR_MAINFRAME).pixmap(ICON_SIZE, ICON_SIZE));
+  icon->setGeometry(iconRect.x(), iconRect.y(), ICON_SIZE, ICON_SIZE);
+
+  text_ = new QLabel(Utf8(t.text), this);
+  text_->setTextFormat(Qt::PlainText);
+  text_->setGeometry(units.ToPixels(t.textRect));
+
+  ok_ = new QPushButton(Utf8(t.okCaption), this);
+  ok_->setGeometry(units.ToPixels(t.okRect));
+  ok_->setDefault(true);
+  ok_->setFocus();
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace corvel

@@ -1,0 +1,40 @@
+// ConfigApp: the program's one window and its model, put together and run modally. The window
+// is created, initialised by the model, run, and destroyed; nothing is kept between starts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/config_dialog.h"
+#include "framework/config_window.h"
+
+namespace corvel {
+
+struct StartOptions {
+  // Put into the port box after initialisation, so a launcher can start the tool ready to open
+  // the port it made.
+  std::optional<std::string> portName;
+};
+
+class ConfigApp {
+ public:
+  ConfigApp(SerialPort& port, std::string appName, StartOptions options = {});
+  ~ConfigApp();
+  ConfigApp(const ConfigApp&) = delete;
+  ConfigApp& operator=(const ConfigApp&) = delete;
+
+  // The window initialised and centred, not yet shown (tests show it themselves).
+  void Initialise();
+  // Initialise, then the modal run; returns when the window ends.
+  int Run();
+
+  ConfigWindow& Window() { return window_; }
+  ConfigDialog& Model() { return model_; }
+
+ private:
+  ConfigWindow window_;
+  ConfigDialog model_;
+  StartOptions options_;
+};
+
+}  // namespace corvel

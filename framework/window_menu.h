@@ -1,0 +1,39 @@
+// The window menu (what Windows calls the system menu). On Linux the window manager owns the
+// title bar's menu and offers no way to add to it, so the window keeps a menu of its own with
+// the usual entries and the ones the window adds; it opens on Alt+Space and on a right click on
+// the window's background. Every entry carries a command id, as a system menu's items do.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class QMenu;
+class QWidget;
+
+namespace corvel {
+
+// Command ids of the standard entries, the values the platform uses for them.
+inline constexpr unsigned SC_MINIMIZE = 0xF020;
+inline constexpr unsigned SC_CLOSE = 0xF060;
+
+class WindowMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit WindowMenu(QWidget* window);
+
+  // A separator, then the entry.
+  void AddItem(unsigned commandId, const QString& text);
+  void Popup(const QPoint& globalPos);
+  QMenu* Menu() const { return menu_; }
+
+ signals:
+  void commandChosen(unsigned commandId);
+
+ private:
+  void Add(unsigned commandId, const QString& text);
+
+  QMenu* menu_;
+};
+
+}  // namespace corvel

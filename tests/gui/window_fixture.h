@@ -1,0 +1,100 @@
+// The real window on a memory port, initialised and shown, plus a watcher for modal boxes: every
+// test that opens one hands it to the watcher, which inspects and closes it from a timer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "framework/config_app.h"
+#include "tests/support/memory_port.h"
+
+namespace corvel::testing {
+
+inline constexpr char APP_NAME[] = "corvel-config";
+
+template <typename W>
+W* ControlAs(ConfigWindow& window, ControlId id) {
+  return qobject_cast<W*>(window.Control(id));
+}
+
+// Calls `onBox` with the first modal dialog that opens, then closes it unless `onBox` did.
+// `ready` (optional) holds the box open until it returns true or the deadline passes.
+class ModalWatcher {
+ public:
+  using Inspect = std::function<void(QDialog&)>;
+
+  explicit ModalWatcher(Inspect onBox, std::function<bool()> ready = {})
+      : onBox_(std::move(onBox)), ready_(std::move(ready)) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+    deadline_.start();
+  }
+
+  bool Seen() const { return seen_; }
+  bool TimedOut() const { return timedOut_; }
+
+ private:
+  void Poll() {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    const bool late = deadline_.elapsed() > 5000;
+    if (ready_ && !ready_() && !late) return;
+    timedOut_ = late;
+    timer_.stop();
+    seen_ = true;
+    onBox_(*box);
+    if (box->isVisible()) box->done(QDialog::Accepted);
+  }
+
+  Inspect onBox_;
+  std::function<bool()> ready_;
+  QTimer timer_;
+  QElapsedTimer deadline_;
+  bool seen_ = false;
+  bool timedOut_ = false;
+};
+
+class WindowTest : public ::testing::Test {
+ public:
+  void SetUp() override { Start({}); }
+
+  void Start(StartOptions options) {
+    app_.reset();
+    app_ = std::make_unique<ConfigApp>(port, APP_NAME, std::move(options));
+    app_->Initialise();
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+
+  ConfigWindow& Window() { return app_->Window(); }
+  ConfigDialog& Model() { return app_->Model(); }
+  QWidget* Control(ControlId id) { return Window().Control(id); }
+  template <typename W>
+  W* As(ControlId id) {
+    return ControlAs<W>(Window(), id);
+  }
+  // Keys go where a user's keys go: to the widget that has the focus.
+  QWidget* Focus() { return QApplication::focusWidget(); }
+  void Type(ControlId id, const QString& text) {
+    Control(id)->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(Focus(), text);
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focus() != nullptr ? Focus() : &Window(), key, modifiers);
+  }
+
+  MemoryPort port;
+
+ private:
+  std::unique_ptr<ConfigApp> app_;
+};
+
+}  // namespace corvel::testing

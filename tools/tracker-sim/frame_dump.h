@@ -1,0 +1,24 @@
+// Console lines for the frames a tracker sees and sends:
+//   -> AA 55 02 D2 01 D5              a command received
+//   <- 55 AA 02 D2 01 D5              a reply sent
+//   <- 00 13 FE 55 AA 01 CB CC [noise]
+//   <- (nothing) [silence]
+//   -> (dropped 2 bytes)              bytes that formed no frame
+// Password bytes of the GPRS login and device password commands, and those frames' sums, print
+// as "**" unless showSecrets: a console log must not carry them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "tools/tracker-sim/tracker_device.h"
+
+namespace corvel::sim {
+
+// Hex of the bytes, masking secrets when they form a command frame that carries any.
+std::string HexBytes(std::span<const std::uint8_t> bytes, bool showSecrets);
+
+std::string FormatRecord(const FrameRecord& record, bool showSecrets);
+
+}  // namespace corvel::sim

@@ -1,0 +1,55 @@
+// The emulator's loop: a pseudo-terminal, a TrackerDevice and the replies it owes, sent when
+// they fall due (optionally paced at 9600 baud). poll() sleeps while nothing is due, so an idle
+// emulator costs no CPU.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/tracker-sim/pty_line.h"
+#include "tools/tracker-sim/sim_options.h"
+#include "tools/tracker-sim/tracker_device.h"
+
+namespace corvel::sim {
+
+using Clock = std::chrono::steady_clock;
+
+class PtyEmulator {
+ public:
+  explicit PtyEmulator(const SimOptions& options) : options_(options) {}
+
+  // Serves until stopFd becomes readable (the signal pipe). Returns the exit status.
+  int Run(int stopFd);
+
+ private:
+  bool OpenLine();
+  void DropLine();
+  struct Outgoing {
+    Clock::time_point due;
+    std::vector<std::uint8_t> bytes;
+    bool hangUp = false;
+  };
+
+  void Print(const std::string& line) const;
+  void ReadCommands();
+  void Schedule(Response response);
+  void SendDue(Clock::time_point now);
+  int PollTimeoutMs(Clock::time_point now) const;
+  void PointLink();
+  void RemoveLink();
+
+  const SimOptions& options_;
+  TrackerDevice device_;
+  PtyLine line_;
+  std::size_t printed_ = 0;  // records already printed
+  std::deque<Outgoing> outgoing_;
+  Clock::time_point lineFreeAt_{};  // paced output: when the line can take the next byte
+  std::optional<Clock::time_point> reopenAt_;
+  Clock::time_point lineQuietUntil_{};
+};
+
+}  // namespace corvel::sim
