@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "controls/ip_address_edit.h"
+#include "controls/xp_button.h"
 #include "framework/group_frame.h"
 
 namespace corvel {
@@ -68,7 +69,7 @@ QComboBox* MakeComboBox(const ControlTemplate& control, const DialogUnits& units
 }  // namespace
 
 QPushButton* MakePushButton(const QString& caption, QWidget* parent) {
-  return new QPushButton(caption, parent);
+  return new XPButton(caption, parent);
 }
 
 QWidget* MakeControl(const ControlTemplate& control, const DialogUnits& units, QWidget* parent) {
