@@ -323,6 +323,8 @@ void ConfigWindow::SetTimer(TimerId id, std::chrono::milliseconds period) {
   QTimer*& timer = timers_[id];
   if (timer == nullptr) {
     timer = new QTimer(this);
+    // Ticks are counted as time (six to a retransmission, 201 to the time-out): no coalescing.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, id] {
       if (model_ != nullptr) model_->OnTimer(id);
     });
