@@ -23,6 +23,8 @@
 
 namespace corvel {
 
+class DataExchange;
+
 inline constexpr auto POLL_PERIOD = std::chrono::milliseconds{100};
 inline constexpr auto BATCH_PERIOD = std::chrono::milliseconds{50};
 inline constexpr std::uint8_t BATCH_STEP_COUNT = 13;
@@ -56,7 +58,7 @@ class ConfigDialog : private ExchangeHost {
   // FALSE writes every value into its control; TRUE reads them back and stops at the first
   // refused field, after its prompt. Returns false then.
   bool UpdateData(bool saveAndValidate);
-  void DoDataExchange(class DataExchange& dx);
+  void DoDataExchange(DataExchange& dx);
 
   // --- Log pane --------------------------------------------------------------------------
   void AppendLog(std::string line) override;

@@ -3,6 +3,7 @@
 #include "app/dialog_template.h"
 #include "corvel/build_settings.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/expected_start.h"
 
 namespace corvel::testing {
 namespace {
@@ -10,26 +11,7 @@ namespace {
 using Initialised = DialogFixture;
 
 TEST_F(Initialised, ShowsTheDefaults) {
-  const std::vector<std::pair<ControlId, std::string>> texts = {
-      {IDC_COMBO_PORT, "COM1"},
-      {IDC_EDIT_DEVICE_ID, std::string(build_settings::DEFAULT_DEVICE_ID)},
-      {IDC_EDIT_SERVER_PORT, "9903"},
-      {IDC_EDIT_INTERVAL, "1440"},
-      {IDC_EDIT_START_TIME, "540"},
-      {IDC_EDIT_APN, "cmnet"},
-      {IDC_EDIT_GPRS_USER, ""},
-      {IDC_EDIT_GPRS_PASS, ""},
-      {IDC_EDIT_TIMEZONE, "8"},
-      {IDC_EDIT_DEVICE_PASSWORD, std::string(build_settings::DEFAULT_DEVICE_PASSWORD)},
-      {IDC_EDIT_AUTH1, ""},
-      {IDC_EDIT_AUTH2, ""},
-      {IDC_EDIT_AUTH3, ""},
-      {IDC_EDIT_DNS, ""},
-      {IDC_EDIT_DNS_PORT, "0"},
-      {IDC_COMBO_PROTOCOL, "TCP"},
-      {IDC_COMBO_MONITOR_MODE, "ALL MONITOR"},
-      {IDC_EDIT_LOG, ""},
-  };
+  const auto texts = ExpectedStartTexts();
   for (const auto& [id, text] : texts) EXPECT_EQ(window.GetText(id), text) << id;
   EXPECT_EQ(window.GetAddress(IDC_IPADDR_SERVER), build_settings::DEFAULT_SERVER_IP);
   EXPECT_EQ(window.ComboSelectedIndex(IDC_COMBO_PORT), 0);

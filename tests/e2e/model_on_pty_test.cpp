@@ -10,6 +10,7 @@
 #include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
+#include "tests/support/log_lines.h"
 
 namespace corvel::testing {
 namespace {
@@ -17,16 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::vector<std::string> LogLines(const HeadlessWindow& window) {
-  std::vector<std::string> lines;
-  const std::string text = window.GetText(IDC_EDIT_LOG);
-  std::size_t start = 0;
-  while (!text.empty()) {
-    const auto end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
+  return SplitLog(window.GetText(IDC_EDIT_LOG));
 }
 
 class ModelOnPty : public ::testing::Test {

@@ -18,6 +18,7 @@
 #include "tests/e2e/real_time_driver.h"
 #include "tests/e2e/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
+#include "tests/support/log_lines.h"
 
 namespace corvel::testing {
 namespace {
@@ -66,18 +67,6 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (!text.empty()) {
-    const auto end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
-
 // Code of a frame line printed by tracker-sim ("-> AA 55 02 D2 ..."); -1 for other lines.
 int CommandCode(const std::string& line) {
   if (line.rfind("-> AA 55 ", 0) != 0 || line.size() < 14) return -1;
@@ -122,7 +111,7 @@ int Run(const Options& o) {
     dialog.OnClicked(step.button);
     sentCodes.push_back(step.code);
     const bool ended = driver.RunUntil([&] { return !dialog.Exchange().awaitingReply; }, 25s);
-    const auto lines = SplitLines(window.GetText(IDC_EDIT_LOG));
+    const auto lines = SplitLog(window.GetText(IDC_EDIT_LOG));
     if (!ended || lines.size() != 2 || lines[1] != step.outcome || !window.Messages().empty()) {
       ++wrong;
       std::fprintf(stderr, "soak: exchange %d (code %02X) ended with:", i, step.code);

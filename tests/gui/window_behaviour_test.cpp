@@ -17,6 +17,7 @@
 #include "framework/about_dialog.h"
 #include "framework/window_menu.h"
 #include "tests/gui/window_fixture.h"
+#include "tests/support/expected_start.h"
 
 namespace corvel::testing {
 namespace {
@@ -43,30 +44,9 @@ SeenBox Describe(QDialog& dialog) {
 using WindowBehaviourTest = WindowTest;
 
 TEST_F(WindowBehaviourTest, StartShowsTheDefaultsWithOnlyExitAndOpenComEnabled) {
-  const struct {
-    ControlId id;
-    std::string text;
-  } texts[] = {
-      {IDC_COMBO_PORT, "COM1"},
-      {IDC_EDIT_DEVICE_ID, std::string(build_settings::DEFAULT_DEVICE_ID)},
-      {IDC_EDIT_SERVER_PORT, "9903"},
-      {IDC_EDIT_INTERVAL, "1440"},
-      {IDC_EDIT_START_TIME, "540"},
-      {IDC_EDIT_APN, "cmnet"},
-      {IDC_EDIT_GPRS_USER, ""},
-      {IDC_EDIT_GPRS_PASS, ""},
-      {IDC_EDIT_TIMEZONE, "8"},
-      {IDC_EDIT_DEVICE_PASSWORD, std::string(build_settings::DEFAULT_DEVICE_PASSWORD)},
-      {IDC_EDIT_AUTH1, ""},
-      {IDC_EDIT_AUTH2, ""},
-      {IDC_EDIT_AUTH3, ""},
-      {IDC_COMBO_PROTOCOL, "TCP"},
-      {IDC_EDIT_DNS, ""},
-      {IDC_EDIT_DNS_PORT, "0"},
-      {IDC_EDIT_LOG, ""},
-  };
-  for (const auto& t : texts) {
-    EXPECT_EQ(Window().GetText(t.id), t.text) << "id " << t.id;
+  const auto texts = ExpectedStartTexts();
+  for (const auto& [id, text] : texts) {
+    EXPECT_EQ(Window().GetText(id), text) << "id " << id;
   }
   EXPECT_EQ(Window().ComboSelectedIndex(IDC_COMBO_PORT), 0);
   EXPECT_EQ(Window().GetAddress(IDC_IPADDR_SERVER), build_settings::DEFAULT_SERVER_IP);

@@ -15,19 +15,6 @@ Bytes TextBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
-std::vector<std::string> SplitLog(const std::string& text) {
-  std::vector<std::string> lines;
-  if (text.empty()) return lines;
-  std::size_t start = 0;
-  while (true) {
-    const auto end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
-
 void DialogFixture::AnswerLikeATracker() {
   port.onWrite = [this](const Bytes& written) {
     const auto command = FindCommandFrame(written);

@@ -8,6 +8,7 @@
 
 #include "app/config_dialog.h"
 #include "tests/support/headless_window.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/memory_port.h"
 
 namespace corvel::testing {
@@ -25,8 +26,6 @@ inline Bytes Hex(std::initializer_list<int> values) {
 Bytes Reply(std::uint8_t code, const Bytes& payload = {});
 Bytes TextBytes(std::string_view text);
 
-// Splits the pane's text at CR LF.
-std::vector<std::string> SplitLog(const std::string& text);
 
 class DialogFixture : public ::testing::Test {
  protected:
