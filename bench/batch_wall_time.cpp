@@ -12,7 +12,7 @@
 
 #include "framework/config_app.h"
 #include "serial/qt_serial_port.h"
-#include "tests/e2e/tracker_sim_process.h"
+#include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/memory_port.h"
 #include "tools/tracker-sim/tracker_device.h"

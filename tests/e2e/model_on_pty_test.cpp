@@ -8,7 +8,7 @@
 #include "app/config_dialog.h"
 #include "serial/qt_serial_port.h"
 #include "tests/e2e/real_time_driver.h"
-#include "tests/e2e/tracker_sim_process.h"
+#include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/log_lines.h"
 

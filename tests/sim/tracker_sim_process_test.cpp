@@ -2,21 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/sim/test_bytes.h"
-
-extern char** environ;
+#include "tests/support/tracker_sim_process.h"
 
 namespace corvel::sim {
 namespace {
@@ -25,89 +21,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using test::Hex;
 using Bytes = std::vector<std::uint8_t>;
+using corvel::testing::ProcessCpuSeconds;
+using corvel::testing::TrackerSimProcess;
 
 int RemainingMs(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
-
-class SimProcess {
- public:
-  bool Start(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    args.insert(args.begin(), TRACKER_SIM_PATH);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, TRACKER_SIM_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    stdout_ = out[0];
-    return rc == 0;
-  }
-
-  // The next stdout line, or empty when the deadline passes first.
-  std::string ReadLine(Clock::time_point deadline) {
-    for (;;) {
-      if (const auto nl = pending_.find('\n'); nl != std::string::npos) {
-        std::string line = pending_.substr(0, nl);
-        pending_.erase(0, nl + 1);
-        return line;
-      }
-      pollfd p{stdout_, POLLIN, 0};
-      if (poll(&p, 1, RemainingMs(deadline)) <= 0) return {};
-      char buf[512];
-      const auto n = read(stdout_, buf, sizeof buf);
-      if (n <= 0) return {};
-      pending_.append(buf, static_cast<std::size_t>(n));
-    }
-  }
-
-  // CPU time (user + system) in clock ticks, from /proc.
-  long CpuTicks() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(content.substr(content.rfind(')') + 2));
-    std::string skip;
-    for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-    long utime = 0;
-    long stime = 0;
-    fields >> utime >> stime;
-    return utime + stime;
-  }
-
-  // Exit status after SIGTERM, or -1 when it does not end in time.
-  int Terminate(Clock::time_point deadline) {
-    kill(pid_, SIGTERM);
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    return -1;
-  }
-
-  ~SimProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (stdout_ >= 0) close(stdout_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string pending_;
-};
 
 int OpenRaw(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -133,11 +53,10 @@ Bytes ReadBytes(int fd, std::size_t want, Clock::time_point deadline) {
 }
 
 TEST(TrackerSimProcess, EchoesOverAPseudoTerminalIdlesAndEndsOnSigterm) {
-  SimProcess sim;
-  ASSERT_TRUE(sim.Start({"--quiet"}));
-  const std::string portLine = sim.ReadLine(Clock::now() + 5s);
-  ASSERT_EQ(portLine.rfind("PORT /dev/", 0), 0u) << portLine;
-  const std::string path = portLine.substr(5);
+  TrackerSimProcess sim({"--quiet"});
+  ASSERT_TRUE(sim.Started());
+  const std::string& path = sim.PortPath();
+  ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
 
   const int fd = OpenRaw(path);
   ASSERT_GE(fd, 0) << path;
@@ -148,10 +67,9 @@ TEST(TrackerSimProcess, EchoesOverAPseudoTerminalIdlesAndEndsOnSigterm) {
   close(fd);
 
   // Nobody has the port open now: the emulator must sleep, not spin on a hung-up line.
-  const long before = sim.CpuTicks();
+  const double before = ProcessCpuSeconds(sim.Pid());
   std::this_thread::sleep_for(1s);
-  const long used = sim.CpuTicks() - before;
-  EXPECT_LE(used, 2) << "clock ticks of CPU in 1 s idle";
+  EXPECT_LE(ProcessCpuSeconds(sim.Pid()) - before, 0.02) << "CPU seconds in 1 s idle";
 
   // The port can be opened again and still answers.
   const int again = OpenRaw(path);
@@ -161,7 +79,35 @@ TEST(TrackerSimProcess, EchoesOverAPseudoTerminalIdlesAndEndsOnSigterm) {
   EXPECT_EQ(ReadBytes(again, 5, Clock::now() + 2s), Hex("55 AA 01 D2 D3"));
   close(again);
 
-  EXPECT_EQ(sim.Terminate(Clock::now() + 3s), 0);
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+TEST(TrackerSimProcess, ReplacesOnlyItsOwnLink) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("corvel-link-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "notes.txt";
+  std::ofstream(file) << "keep me";
+  {
+    TrackerSimProcess sim({"--quiet", "--link", file.string()});
+    ASSERT_TRUE(sim.Started());
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+  std::ifstream kept(file);
+  std::string content;
+  std::getline(kept, content);
+  EXPECT_EQ(content, "keep me");
+
+  const auto link = dir / "tracker";
+  {
+    TrackerSimProcess sim({"--quiet", "--link", link.string()});
+    ASSERT_TRUE(sim.Started());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), sim.PortPath());
+    EXPECT_EQ(sim.Stop(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,19 @@ namespace {
 constexpr auto BYTE_TIME = std::chrono::microseconds(1'000'000 * 10 / 9600);
 constexpr auto HANGUP_BACKOFF = std::chrono::milliseconds(100);
 
+bool IsAbsentOrSymlink(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return errno == ENOENT;
+  return S_ISLNK(status.st_mode);
+}
+
+// Where a symbolic link points; empty when the path is not one.
+std::string LinkTarget(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n <= 0 ? std::string{} : std::string(target, static_cast<std::size_t>(n));
+}
+
 }  // namespace
 
 void PtyEmulator::Print(const std::string& line) const {
@@ -25,18 +39,28 @@ void PtyEmulator::Print(const std::string& line) const {
 
 void PtyEmulator::PointLink() {
   if (options_.link.empty()) return;
-  // A new link beside the old one, renamed over it: readers never see the path missing.
+  // Only a link of ours is ever replaced or removed: a file the user named by mistake stays.
   const std::string temp = options_.link + ".tmp" + std::to_string(getpid());
+  if (!IsAbsentOrSymlink(options_.link) || !IsAbsentOrSymlink(temp)) {
+    std::fprintf(stderr, "tracker-sim: %s exists and is not a symbolic link; not replacing it\n",
+                 options_.link.c_str());
+    return;
+  }
+  // A new link beside the old one, renamed over it: readers never see the path missing.
   unlink(temp.c_str());
   if (symlink(line_.SlavePath().c_str(), temp.c_str()) != 0 ||
       rename(temp.c_str(), options_.link.c_str()) != 0) {
     std::fprintf(stderr, "tracker-sim: cannot link %s\n", options_.link.c_str());
     unlink(temp.c_str());
+    return;
   }
+  linkedTo_ = line_.SlavePath();
 }
 
 void PtyEmulator::RemoveLink() {
-  if (!options_.link.empty()) unlink(options_.link.c_str());
+  if (options_.link.empty() || linkedTo_.empty()) return;
+  if (LinkTarget(options_.link) == linkedTo_) unlink(options_.link.c_str());
+  linkedTo_.clear();
 }
 
 bool PtyEmulator::OpenLine() {

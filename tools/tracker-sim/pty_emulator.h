@@ -50,6 +50,7 @@ class PtyEmulator {
   Clock::time_point lineFreeAt_{};  // paced output: when the line can take the next byte
   std::optional<Clock::time_point> reopenAt_;
   Clock::time_point lineQuietUntil_{};
+  std::string linkedTo_;  // the terminal our link points at; empty when we made none
 };
 
 }  // namespace corvel::sim

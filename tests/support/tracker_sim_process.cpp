@@ -1,4 +1,4 @@
-#include "tests/e2e/tracker_sim_process.h"
+#include "tests/support/tracker_sim_process.h"
 
 #include <dirent.h>
 #include <signal.h>
