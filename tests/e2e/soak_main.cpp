@@ -184,10 +184,20 @@ int Run(const Options& o) {
               o.cycles, failedOpens, fdsBeforeCycles, fdsAfterCycles, rssBeforeCycles,
               rssAfterCycles);
 
+  // AddressSanitizer keeps freed memory in quarantine, so resident memory only grows there;
+  // that build leaves leaks to LeakSanitizer at exit.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool MEMORY_IS_MEANINGFUL = false;
+  std::printf("memory figures are not checked in a sanitizer build\n");
+#else
+  constexpr bool MEMORY_IS_MEANINGFUL = true;
+#endif
+  // The budget allows for this harness's own record of the emulator's lines.
   const bool fdsFlat = o.exchanges < 100 || fdsAtEnd == fdsAfterHundred;
-  const bool rssFlat = o.exchanges < 100 || rssAtEnd - rssAfterHundred < 1024;
+  const bool rssFlat =
+      !MEMORY_IS_MEANINGFUL || o.exchanges < 100 || rssAtEnd - rssAfterHundred < 1024;
   const bool cyclesClean = fdsAfterCycles == fdsBeforeCycles && failedOpens == 0 &&
-                           rssAfterCycles - rssBeforeCycles < 1024;
+                           (!MEMORY_IS_MEANINGFUL || rssAfterCycles - rssBeforeCycles < 1024);
   const bool ok = wrong == 0 && unrepaired == 0 && fdsFlat && rssFlat && cyclesClean;
   std::printf("%d passed, %d failed\n", ok ? 1 : 0, ok ? 0 : 1);
   return ok ? 0 : 1;
