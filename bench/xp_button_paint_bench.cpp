@@ -14,26 +14,11 @@
 
 #include "app/dialog_template.h"
 #include "controls/xp_button.h"
+#include "framework/config_app.h"
+#include "framework/dialog_units.h"
+#include "tests/support/memory_port.h"
 
 namespace {
-
-// Dialog units to pixels from the window font, as the host converts the template.
-class DialogUnits {
- public:
-  explicit DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    baseX = metrics.horizontalAdvance(
-                QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-            52.0;
-    baseY = metrics.height();
-  }
-  int X(int du) const { return qRound(du * baseX / 4); }
-  int Y(int du) const { return qRound(du * baseY / 8); }
-
- private:
-  qreal baseX = 0;
-  qreal baseY = 0;
-};
 
 QImage Canvas(QSize size) {
   return QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -77,7 +62,7 @@ enum class Target { Offscreen, OnScreen };
 template <typename Button, Target target>
 void RepaintWindow(benchmark::State& state) {
   const corvel::DialogTemplate& dialog = corvel::ConfigDialogTemplate();
-  const DialogUnits units(QApplication::font());
+  const auto units = corvel::DialogUnits::ForFont(QApplication::font());
   QWidget window;
   window.setAutoFillBackground(true);
   window.resize(units.X(dialog.width), units.Y(dialog.height));
@@ -117,6 +102,17 @@ void BM_RenderWindowXPButtons(benchmark::State& state) {
 void BM_RepaintShownWindowXPButtons(benchmark::State& state) {
   RepaintWindow<corvel::XPButton, Target::OnScreen>(state);
 }
+// The configuration window itself, all 75 controls, repainted while shown.
+void BM_RepaintConfigWindow(benchmark::State& state) {
+  corvel::testing::MemoryPort port;
+  corvel::ConfigApp app(port, "corvel-config");
+  app.Initialise();
+  app.Window().show();
+  QApplication::processEvents();
+  for (auto _ : state) app.Window().repaint();
+  app.Window().Destroy();
+}
+
 // The same window with the style's own buttons, for scale.
 void BM_RenderWindowStyleButtons(benchmark::State& state) {
   RepaintWindow<QPushButton, Target::Offscreen>(state);
@@ -139,6 +135,7 @@ CORVEL_PAINT_BENCHMARK(BM_RenderWindowXPButtons);
 CORVEL_PAINT_BENCHMARK(BM_RenderWindowStyleButtons);
 CORVEL_PAINT_BENCHMARK(BM_RepaintShownWindowXPButtons);
 CORVEL_PAINT_BENCHMARK(BM_RepaintShownWindowStyleButtons);
+CORVEL_PAINT_BENCHMARK(BM_RepaintConfigWindow);
 
 }  // namespace
 
