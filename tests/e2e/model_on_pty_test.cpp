@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/config_dialog.h"
@@ -107,6 +108,8 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double cpu = ProcessCpuSeconds(getpid()) - cpuBefore;
 
+  std::printf("unplugged: %zu \"Send Fail!\" boxes, %.2f %% of a core over %.1f s (%.1f s virtual)\n",
+              window.Messages().size(), 100.0 * cpu / wall, wall, wall * 8);
   EXPECT_EQ(LastLine(), "Operation Fail!");
   ASSERT_FALSE(window.Messages().empty());
   for (const auto& m : window.Messages()) EXPECT_EQ(m.text, "Send Fail!");
