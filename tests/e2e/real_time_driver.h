@@ -37,7 +37,7 @@ class RealTimeDriver {
   }
 
  private:
-  static constexpr auto STEP = std::chrono::milliseconds(5);
+  static constexpr auto STEP = std::chrono::milliseconds(20);
   HeadlessWindow& window_;
   int speed_;
 };
