@@ -151,9 +151,9 @@ int Run(const Options& o) {
   for (std::size_t i = 0; i < sentCodes.size(); ++i) {
     const std::string& fault = firstReplyFault[i];
     faultCounts[fault.empty() ? "none" : fault]++;
-    // These faults always lose the first reply: the tool must have asked again.
-    const bool lost = fault == "silence" || fault == "bad-checksum" || fault == "wrong-echo" ||
-                      fault == "split";
+    // These faults always lose the first reply: the tool must have asked again. (A split reply
+    // is usually lost too, but a tick that comes late may read both halves together.)
+    const bool lost = fault == "silence" || fault == "bad-checksum" || fault == "wrong-echo";
     if (lost && commandsPerExchange[i] < 2) {
       ++unrepaired;
       std::fprintf(stderr, "soak: exchange %zu took a %s reply without retransmitting\n", i,
