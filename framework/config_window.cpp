@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QTextDocument>
 #include <QTimer>
 #include <vector>
@@ -43,6 +45,9 @@ std::string Bytes(const QString& text) {
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Wide enough for "No such device: " and a USB adapter's path on one line.
+constexpr int DETAIL_BOX_MIN_WIDTH = 360;
 
 bool IsEnterKey(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -341,9 +346,16 @@ void ConfigWindow::MessageBox(const MessageBoxRequest& request) {
   QMessageBox box(QMessageBox::Warning, Utf8(request.caption), Utf8(request.text), QMessageBox::Ok,
                   this);
   box.setTextFormat(Qt::PlainText);
-  // Escaped, so that a device's name or error text is never read as markup.
   if (!request.detail.empty()) {
-    box.setInformativeText(Qt::convertFromPlainText(Utf8(request.detail)));
+    // A smaller line under the message. Escaped, so a device's name is never read as markup;
+    // the box is widened so that a path is not broken over two lines.
+    box.setInformativeText(QStringLiteral("<small>%1</small>")
+                               .arg(Qt::convertFromPlainText(Utf8(request.detail))));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      grid->addItem(new QSpacerItem(DETAIL_BOX_MIN_WIDTH, 0, QSizePolicy::Minimum,
+                                    QSizePolicy::Expanding),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+    }
   }
   box.exec();
 }

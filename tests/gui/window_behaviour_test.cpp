@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <set>
 
 #include "app/dialog_template.h"
@@ -173,6 +174,24 @@ TEST_F(WindowBehaviourTest, PollTimerKeepsTickingWhileAMessageBoxIsOpen) {
   EXPECT_FALSE(watcher.TimedOut());
   EXPECT_GE(port.Writes().size(), 2u);
   EXPECT_EQ(port.Writes()[1], port.Writes()[0]);
+}
+
+TEST_F(WindowBehaviourTest, AFailedOpenSaysWhyUnderTheFixedMessage) {
+  port.FailOpen(OpenError::NoPermission,
+                "No permission to open /dev/ttyUSB0. The user alice is not in the group <dialout>.");
+  QString text, detail;
+  ModalWatcher watcher([&](QDialog& box) {
+    auto* message = qobject_cast<QMessageBox*>(&box);
+    ASSERT_NE(message, nullptr);
+    text = message->text();
+    detail = QTextDocumentFragment::fromHtml(message->informativeText()).toPlainText();
+  });
+  QTest::mouseClick(As<QPushButton>(IDC_BTN_OPEN_COM), Qt::LeftButton);
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_EQ(text, QStringLiteral("Open COM Fail!"));
+  // Shown as written: the angle brackets are text, not markup.
+  EXPECT_EQ(detail, QStringLiteral("No permission to open /dev/ttyUSB0. The user alice is not in "
+                                   "the group <dialout>."));
 }
 
 TEST_F(WindowBehaviourTest, WindowMenuOpensTheAboutBox) {
