@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   static Window w;
   auto& [window, port, dialog, frames] = w;
-  port.Purge();
+  port.DiscardInput();
   port.ClearWrites();
   window.SetText(corvel::IDC_EDIT_LOG, "");
 

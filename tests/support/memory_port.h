@@ -20,6 +20,8 @@ class MemoryPort : public SerialPort {
   // --- Test controls ------------------------------------------------------------------
   void QueueInput(const Bytes& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
   std::size_t Queued() const { return input_.size(); }
+  // Empties the input without recording a purge (a test resetting the line, not the tool).
+  void DiscardInput() { input_.clear(); }
   void FailOpen(OpenError error, std::string detail) {
     openFailure_ = OpenResult{error, std::move(detail)};
   }
