@@ -15,7 +15,7 @@
 #include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/memory_port.h"
-#include "tools/tracker-sim/tracker_device.h"
+#include "tests/support/tracker_line.h"
 
 namespace corvel {
 namespace {
@@ -39,9 +39,7 @@ std::chrono::milliseconds Floor(std::chrono::milliseconds phase) {
   testing::MemoryPort port;
   ConfigDialog dialog(window, port, "corvel-config");
   sim::TrackerDevice tracker;
-  port.onWrite = [&](const testing::Bytes& written) {
-    for (const auto& chunk : tracker.Feed(written).chunks) port.QueueInput(chunk.bytes);
-  };
+  testing::ConnectTracker(port, tracker);
   window.SetTimerSink([&](TimerId id) { dialog.OnTimer(id); });
   dialog.OnInitDialog();
   dialog.OnOpenCom();

@@ -10,6 +10,7 @@
 #include "tests/support/headless_window.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/memory_port.h"
+#include "tests/support/tracker_line.h"
 
 namespace corvel::testing {
 
@@ -51,11 +52,12 @@ class DialogFixture : public ::testing::Test {
   void AnswerEveryWriteWith(const Bytes& reply) {
     port.onWrite = [this, reply](const Bytes&) { port.QueueInput(reply); };
   }
-  // The tracker echoes echo codes and confirms the others, like a well-behaved device.
-  void AnswerLikeATracker();
+  // The emulator's tracker answers every frame at once.
+  void AnswerLikeATracker() { ConnectTracker(port, tracker); }
 
   HeadlessWindow window;
   MemoryPort port;
+  sim::TrackerDevice tracker;
   ConfigDialog dialog{window, port, std::string(APP_NAME)};
 };
 
