@@ -2,17 +2,9 @@
 #include <algorithm>
 
 #include "app/config_dialog.h"
+#include "app/data_exchange.h"
 
 namespace corvel {
-namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
 
 void ConfigDialog::OnOpenCom() {
   // A list item when one is selected, otherwise the name the operator typed (a USB adapter, a

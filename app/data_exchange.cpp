@@ -14,13 +14,20 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The part of the text a number reader looks at: at most NUMBER_TEXT_MAX characters, blanks and
-// tabs trimmed from both ends.
-std::string_view NumberText(std::string_view text) {
-  text = text.substr(0, NUMBER_TEXT_MAX);
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+namespace {
+
+// The part of the text a number reader looks at: at most NUMBER_TEXT_MAX characters, blanks and
+// tabs trimmed from both ends.
+std::string_view NumberText(std::string_view text) {
+  return TrimBlanks(text.substr(0, NUMBER_TEXT_MAX));
 }
 
 std::string FillPercents(std::string_view pattern, std::string_view first,

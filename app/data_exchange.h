@@ -20,6 +20,9 @@ namespace corvel {
 // At most this many characters of a number's text are looked at.
 inline constexpr std::size_t NUMBER_TEXT_MAX = 31;
 
+// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
 // Decimal digits with an optional plus sign, blanks and tabs around; saturates at 4294967295.
 std::optional<std::uint32_t> ReadUnsigned(std::string_view text);
 // A decimal number with optional sign, fraction and exponent, blanks and tabs around.

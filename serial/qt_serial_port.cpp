@@ -223,7 +223,8 @@ std::size_t QtSerialPort::BytesWaiting() {
 }
 
 std::size_t QtSerialPort::Read(std::span<std::uint8_t> out) {
-  PullQueuedBytes();
+  // The poll asks BytesWaiting first and reads no more than it said: no second pump then.
+  if (port.bytesAvailable() < static_cast<qint64>(out.size())) PullQueuedBytes();
   if (!port.isOpen() || out.empty()) return 0;
   const qint64 count =
       port.read(reinterpret_cast<char*>(out.data()), static_cast<qint64>(out.size()));

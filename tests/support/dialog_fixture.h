@@ -27,7 +27,6 @@ inline Bytes Hex(std::initializer_list<int> values) {
 Bytes Reply(std::uint8_t code, const Bytes& payload = {});
 Bytes TextBytes(std::string_view text);
 
-
 class DialogFixture : public ::testing::Test {
  protected:
   void SetUp() override {
