@@ -8,13 +8,12 @@ namespace corvel::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using test::DEVICE_ID;
+using test::DEVICE_ID_REPLY;
 using test::Hex;
+using test::PROTOCOL;
+using test::PROTOCOL_REPLY;
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes DEVICE_ID = Hex("AA 55 0C 01 38 30 35 37 31 39 32 34 36 30 33 4A");
-const Bytes DEVICE_ID_REPLY = Hex("55 AA 0C 01 38 30 35 37 31 39 32 34 36 30 33 4A");
-const Bytes PROTOCOL = Hex("AA 55 02 D2 01 D5");
-const Bytes PROTOCOL_REPLY = Hex("55 AA 01 D2 D3");
 
 struct FaultCase {
   const char* name;

@@ -7,11 +7,10 @@
 namespace corvel::sim {
 namespace {
 
+using test::DEVICE_ID;
 using test::Hex;
+using test::PROTOCOL;
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes DEVICE_ID = Hex("AA 55 0C 01 38 30 35 37 31 39 32 34 36 30 33 4A");
-const Bytes PROTOCOL = Hex("AA 55 02 D2 01 D5");
 
 // The frames that came out, in order; dropped bytes joined separately.
 struct Outcome {

@@ -9,10 +9,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Hex;
+using test::PROTOCOL;
+using test::PROTOCOL_REPLY;
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes PROTOCOL = Hex("AA 55 02 D2 01 D5");
-const Bytes PROTOCOL_REPLY = Hex("55 AA 01 D2 D3");
 
 class SimPort : public testing::Test {
  protected:

@@ -1,4 +1,6 @@
 // Runs the real tracker-sim on a pseudo-terminal. Waits poll a deadline; nothing sleeps blind.
+#include "tests/support/tracker_sim_process.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +14,6 @@
 #include <thread>
 
 #include "tests/sim/test_bytes.h"
-#include "tests/support/tracker_sim_process.h"
 
 namespace corvel::sim {
 namespace {
@@ -83,8 +84,8 @@ TEST(TrackerSimProcess, EchoesOverAPseudoTerminalIdlesAndEndsOnSigterm) {
 }
 
 TEST(TrackerSimProcess, ReplacesOnlyItsOwnLink) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("corvel-link-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("corvel-link-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "notes.txt";
   std::ofstream(file) << "keep me";
