@@ -1,7 +1,7 @@
 // The yardstick: a plain QDialog with 75 widgets of the same kinds as the configuration window
 // (18 buttons, 13 check boxes, 18 edits, 3 combo boxes, labels and group boxes), the same font,
 // and a 100 ms timer that does nothing. CORVEL_EXIT_AFTER_SHOW=1 prints the wall-clock time of
-// the first paint ("SHOWN <ns>") and quits, as corvel-config does.
+// the first paint ("SHOWN <ns>") and quits, as corvel-config-first-paint does.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

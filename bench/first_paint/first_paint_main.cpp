@@ -1,0 +1,42 @@
+// corvel-config as the start-up measurement runs it: the same program, and at the window's first
+// paint it prints the wall-clock time in nanoseconds ("SHOWN <ns>") and ends the window as Esc
+// would. bench/whole-process times exec to that line.
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+#include "framework/config_window.h"
+#include "framework/program.h"
+
+namespace {
+
+class ExitAfterFirstPaint : public QObject {
+ public:
+  explicit ExitAfterFirstPaint(QDialog& window) : QObject(&window), window(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window && event->type() == QEvent::Paint && !seen) {
+      seen = true;
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+      std::fflush(stdout);
+      QTimer::singleShot(0, &window, &QDialog::reject);
+    }
+    return false;
+  }
+
+ private:
+  QDialog& window;
+  bool seen = false;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  return corvel::RunConfigProgram(argc, argv, [](corvel::ConfigWindow& window) {
+    window.installEventFilter(new ExitAfterFirstPaint(window));
+  });
+}

@@ -1,0 +1,50 @@
+#include "framework/program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "framework/command_line.h"
+#include "framework/config_app.h"
+#include "serial/qt_serial_port.h"
+
+namespace corvel {
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
+int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
+  const CommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
+  switch (commandLine.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+      std::fputs(commandLine.output.c_str(), stdout);
+      return 0;
+    case CommandLine::Action::Refuse:
+      std::fputs(commandLine.output.c_str(), stderr);
+      return 2;
+    case CommandLine::Action::Run:
+      break;
+  }
+
+  QApplication application(argc, argv);
+  StartOptions options;
+  options.portName = commandLine.portName;
+  // Message boxes are captioned with the program file's name without its extension.
+  const std::string appName =
+      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+
+  QtSerialPort port;
+  ConfigApp app(port, appName, std::move(options));
+  if (beforeRun) beforeRun(app.Window());
+  app.Run();
+  return 0;
+}
+
+}  // namespace corvel
