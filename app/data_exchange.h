@@ -1,5 +1,5 @@
-// Moving values between the window's controls and the dialog's fields: the writing formats, the
-// reading rules for unsigned and float fields, the range and length rules and their prompts.
+// Moving values between the window's controls and the dialog's fields, with the number text
+// (text/number_text.h) for unsigned and float fields and the range and length rules.
 //
 // A read stops at the first refused field, after its prompt and with the focus on that control.
 // What the fields hold then: those before it their new values; the refused one its new value
@@ -14,28 +14,9 @@
 #include <string_view>
 
 #include "app/window_services.h"
+#include "text/number_text.h"
 
 namespace corvel {
-
-// At most this many characters of a number's text are looked at.
-inline constexpr std::size_t NUMBER_TEXT_MAX = 31;
-
-// The text without the blanks and tabs around it.
-std::string_view TrimBlanks(std::string_view text);
-
-// Decimal digits with an optional plus sign, blanks and tabs around; saturates at 4294967295.
-std::optional<std::uint32_t> ReadUnsigned(std::string_view text);
-// A decimal number with optional sign, fraction and exponent, blanks and tabs around.
-std::optional<float> ReadFloat(std::string_view text);
-
-std::string FormatUnsigned(std::uint32_t value);  // "%u"
-std::string FormatFloat(float value);             // "%.*g" with 6 significant digits
-
-std::string PromptNotUnsigned();
-std::string PromptUnsignedRange(std::uint32_t min, std::uint32_t max);
-std::string PromptNotFloat();
-std::string PromptFloatRange(float min, float max);
-std::string PromptMaxChars(std::size_t max);
 
 // One pass of the exchange in one direction. Each call exchanges one field; once a read has
 // failed, the calls after it do nothing.

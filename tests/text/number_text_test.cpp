@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data_exchange.h"
+#include "text/number_text.h"
 
 namespace corvel {
 namespace {
