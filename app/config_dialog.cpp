@@ -26,30 +26,30 @@ constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
 }  // namespace
 
 ConfigDialog::ConfigDialog(WindowServices& window, SerialPort& port, std::string appName)
-    : window_(window), port_(port), appName_(std::move(appName)) {}
+    : window(window), port(port), appName(std::move(appName)) {}
 
 bool ConfigDialog::OnInitDialog() {
   // The host filled the combo lists from the template when it built the controls.
   UpdateData(false);
 
-  if (!ABOUT_MENU_TEXT.empty()) window_.AddSystemMenuItem(IDM_ABOUTBOX, ABOUT_MENU_TEXT);
-  window_.SetWindowIcon(IDR_MAINFRAME);
+  if (!ABOUT_MENU_TEXT.empty()) window.AddSystemMenuItem(IDM_ABOUTBOX, ABOUT_MENU_TEXT);
+  window.SetWindowIcon(IDR_MAINFRAME);
 
-  window_.ComboSelect(IDC_COMBO_PORT, 0);
+  window.ComboSelect(IDC_COMBO_PORT, 0);
   portHandle = nullptr;
-  window_.Enable(IDC_BTN_OPEN_COM, true);
-  window_.Enable(IDC_BTN_CLOSE_COM, false);
+  window.Enable(IDC_BTN_OPEN_COM, true);
+  window.Enable(IDC_BTN_CLOSE_COM, false);
 
   deviceId = std::string(build_settings::DEFAULT_DEVICE_ID);
   apn = std::string(APN_DEFAULT);
   devicePassword = std::string(build_settings::DEFAULT_DEVICE_PASSWORD);
-  window_.ComboSelect(IDC_COMBO_PROTOCOL, 0);
-  window_.ComboSelect(IDC_COMBO_MONITOR_MODE, 0);
+  window.ComboSelect(IDC_COMBO_PROTOCOL, 0);
+  window.ComboSelect(IDC_COMBO_MONITOR_MODE, 0);
   UpdateData(false);
 
-  window_.SetTimer(TIMER_POLL, POLL_PERIOD);
+  window.SetTimer(TIMER_POLL, POLL_PERIOD);
   Exchange().awaitingReply = false;
-  window_.SetAddress(IDC_IPADDR_SERVER, build_settings::DEFAULT_SERVER_IP);
+  window.SetAddress(IDC_IPADDR_SERVER, build_settings::DEFAULT_SERVER_IP);
   serverPort = SERVER_PORT_DEFAULT;
   timeZone = TIME_ZONE_DEFAULT;
   dataInterval = DATA_INTERVAL_DEFAULT;
@@ -64,16 +64,16 @@ bool ConfigDialog::OnInitDialog() {
 
 void ConfigDialog::OnDestroy() {
   if (portHandle != nullptr) ClosePort();
-  window_.KillTimer(TIMER_POLL);
-  window_.KillTimer(TIMER_BATCH);
+  window.KillTimer(TIMER_POLL);
+  window.KillTimer(TIMER_BATCH);
 }
 
 void ConfigDialog::OnOK() {
-  if (UpdateData(true)) window_.EndDialog(IDOK);
+  if (UpdateData(true)) window.EndDialog(IDOK);
 }
 
 void ConfigDialog::OnCancel() {
-  window_.EndDialog(IDCANCEL);
+  window.EndDialog(IDCANCEL);
 }
 
 void ConfigDialog::OnClicked(ControlId id) {
@@ -149,7 +149,7 @@ void ConfigDialog::OnTimer(TimerId id) {
 }
 
 bool ConfigDialog::UpdateData(bool saveAndValidate) {
-  DataExchange dx(window_, saveAndValidate, appName_);
+  DataExchange dx(window, saveAndValidate, appName);
   DoDataExchange(dx);
   return !dx.Failed();
 }
@@ -187,15 +187,15 @@ void ConfigDialog::DoDataExchange(DataExchange& dx) {
 }
 
 void ConfigDialog::AppendLog(std::string line) {
-  corvel::AppendLog(window_, IDC_EDIT_LOG, line);
+  corvel::AppendLog(window, IDC_EDIT_LOG, line);
 }
 
 void ConfigDialog::ShowMessage(std::string_view text, std::string_view detail) {
-  window_.MessageBox({text, appName_, detail});
+  window.MessageBox({text, appName, detail});
 }
 
 void ConfigDialog::EnableCommandButtons(bool enabled) {
-  for (const ControlId id : COMMAND_BUTTONS) window_.Enable(id, enabled);
+  for (const ControlId id : COMMAND_BUTTONS) window.Enable(id, enabled);
 }
 
 EchoValues ConfigDialog::Echo() const {
@@ -203,7 +203,7 @@ EchoValues ConfigDialog::Echo() const {
 }
 
 void ConfigDialog::BeginExchange(const CommandFrame& frame, std::uint8_t code) {
-  poller_.BeginExchange(frame, code);
+  poller.BeginExchange(frame, code);
 }
 
 }  // namespace corvel

@@ -89,13 +89,13 @@ class ConfigDialog : private ExchangeHost {
 
   // --- Exchange and batch ----------------------------------------------------------------
   void BeginExchange(const CommandFrame& frame, std::uint8_t code);
-  void PollReply() { poller_.PollReply(); }
+  void PollReply() { poller.PollReply(); }
   void OnSetAll();
   void RunBatchStep();
   void StopBatch() override;
 
-  PendingExchange& Exchange() { return poller_.Pending(); }
-  const PendingExchange& Exchange() const { return poller_.Pending(); }
+  PendingExchange& Exchange() { return poller.Pending(); }
+  const PendingExchange& Exchange() const { return poller.Pending(); }
 
   // --- Exchange state ----------------------------------------------------------------------
   std::uint8_t batchStep = 0;
@@ -132,7 +132,7 @@ class ConfigDialog : private ExchangeHost {
   std::uint32_t dnsPort = 0;
   int selectMonitorMode = 0;
 
-  const std::string& AppName() const { return appName_; }
+  const std::string& AppName() const { return appName; }
 
  private:
   // ExchangeHost
@@ -152,11 +152,11 @@ class ConfigDialog : private ExchangeHost {
   void SendCommand(const CommandFrame& frame, std::string startLine);
   void SetAuthNumber(std::uint8_t slot, const std::string& number, std::string_view ordinal);
 
-  WindowServices& window_;
-  SerialPort& port_;
-  std::string appName_;
-  ReplyPoller poller_{*this};
-  bool batchStepRunning_ = false;
+  WindowServices& window;
+  SerialPort& port;
+  std::string appName;
+  ReplyPoller poller{*this};
+  bool batchStepRunning = false;
 };
 
 }  // namespace corvel

@@ -34,14 +34,14 @@ constexpr std::array<BatchStep, BATCH_STEP_COUNT> BATCH_STEPS = {{
 
 void ConfigDialog::OnSetAll() {
   const bool readOk = UpdateData(true);
-  if (window_.GetText(IDC_BTN_SET_ALL) == SET_ALL_CAPTION) {
+  if (window.GetText(IDC_BTN_SET_ALL) == SET_ALL_CAPTION) {
     // A refused field was just prompted for; a batch would send it or stop at it.
     if (!readOk) return;
     batchRunning = true;
-    window_.SetText(IDC_EDIT_LOG, "");
-    window_.SetText(IDC_BTN_SET_ALL, STOP_SET_CAPTION);
+    window.SetText(IDC_EDIT_LOG, "");
+    window.SetText(IDC_BTN_SET_ALL, STOP_SET_CAPTION);
     batchStep = 0;
-    window_.SetTimer(TIMER_BATCH, BATCH_PERIOD);
+    window.SetTimer(TIMER_BATCH, BATCH_PERIOD);
     // An exchange still awaited from a single command goes on, but its reply no longer counts.
     Exchange().pendingCommand = 0;
     return;
@@ -51,16 +51,16 @@ void ConfigDialog::OnSetAll() {
 }
 
 void ConfigDialog::StopBatch() {
-  window_.SetText(IDC_BTN_SET_ALL, SET_ALL_CAPTION);
+  window.SetText(IDC_BTN_SET_ALL, SET_ALL_CAPTION);
   batchRunning = false;
-  window_.KillTimer(TIMER_BATCH);
+  window.KillTimer(TIMER_BATCH);
 }
 
 void ConfigDialog::RunBatchStep() {
   // A step held in a message box is still running; the ticks meanwhile are dropped.
-  if (batchStepRunning_) return;
+  if (batchStepRunning) return;
   if (Exchange().pendingCommand != 0) return;
-  batchStepRunning_ = true;
+  batchStepRunning = true;
   if (batchStep < BATCH_STEP_COUNT) {
     const BatchStep& step = BATCH_STEPS[batchStep];
     if (this->*step.select == 1) (this->*step.command)();
@@ -69,7 +69,7 @@ void ConfigDialog::RunBatchStep() {
     AppendLog("All Selected Set OK.");
   }
   ++batchStep;
-  batchStepRunning_ = false;
+  batchStepRunning = false;
 }
 
 }  // namespace corvel

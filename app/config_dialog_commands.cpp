@@ -46,7 +46,7 @@ void ConfigDialog::RefuseInput(std::string_view message, bool logFailInBatch) {
 }
 
 void ConfigDialog::SendCommand(const CommandFrame& frame, std::string startLine) {
-  ClearLogUnlessBatch(window_, IDC_EDIT_LOG, batchRunning);
+  ClearLogUnlessBatch(window, IDC_EDIT_LOG, batchRunning);
   AppendLog(std::move(startLine));
   WritePort(frame.View());
   BeginExchange(frame, frame.bytes[3]);
@@ -65,7 +65,7 @@ void ConfigDialog::OnSetDeviceId() {
 
 void ConfigDialog::OnSetAddrPort() {
   if (!ReadFieldsForCommand()) return;
-  serverIp = window_.GetAddress(IDC_IPADDR_SERVER);
+  serverIp = window.GetAddress(IDC_IPADDR_SERVER);
   const std::string line =
       Printf("Start Wirte IP:%u.%u.%u.%uPort:%u ...", unsigned{serverIp[0]}, unsigned{serverIp[1]},
              unsigned{serverIp[2]}, unsigned{serverIp[3]}, serverPort);
@@ -118,7 +118,7 @@ void ConfigDialog::OnSetGprsLogin() {
 
 void ConfigDialog::OnSetProtocol() {
   // The selection is taken before the read: only the list index decides, typed text gives UDP.
-  const bool tcp = window_.ComboSelectedIndex(IDC_COMBO_PROTOCOL) == 0;
+  const bool tcp = window.ComboSelectedIndex(IDC_COMBO_PROTOCOL) == 0;
   if (!ReadFieldsForCommand()) return;
   SendCommand(*EncodeProtocol(tcp), std::string("Set ") + (tcp ? "TCP" : "UDP") + " Protocol ...");
 }
@@ -169,7 +169,7 @@ void ConfigDialog::OnSetDns() {
 
 void ConfigDialog::OnSetMonitorMode() {
   // Taken before the read; the byte values do not follow the list order.
-  const int index = window_.ComboSelectedIndex(IDC_COMBO_MONITOR_MODE);
+  const int index = window.ComboSelectedIndex(IDC_COMBO_MONITOR_MODE);
   if (!ReadFieldsForCommand()) return;
   const MonitorMode mode = index == 0   ? MonitorMode::All
                            : index == 1 ? MonitorMode::Close

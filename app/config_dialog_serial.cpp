@@ -9,37 +9,37 @@ namespace corvel {
 void ConfigDialog::OnOpenCom() {
   // A list item when one is selected, otherwise the name the operator typed (a USB adapter, a
   // pseudo-terminal).
-  const std::string name = window_.ComboSelectedIndex(IDC_COMBO_PORT) != NO_SELECTION
-                               ? window_.ComboSelectedText(IDC_COMBO_PORT)
-                               : std::string(TrimBlanks(window_.GetText(IDC_COMBO_PORT)));
+  const std::string name = window.ComboSelectedIndex(IDC_COMBO_PORT) != NO_SELECTION
+                               ? window.ComboSelectedText(IDC_COMBO_PORT)
+                               : std::string(TrimBlanks(window.GetText(IDC_COMBO_PORT)));
   if (portHandle != nullptr) ClosePort();
 
   const OpenResult opened = name.empty()
                                 ? OpenResult{OpenError::NoSuchDevice, "No port name was given."}
-                                : port_.Open(name);
+                                : port.Open(name);
   if (!opened.Ok()) {
     ShowMessage("Open COM Fail!", opened.detail);
     return;
   }
-  portHandle = &port_;
-  port_.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
-  port_.Purge();
-  port_.SetTimeouts(PortTimeouts{});
+  portHandle = &port;
+  port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+  port.Purge();
+  port.SetTimeouts(PortTimeouts{});
   if (!ConfigurePort()) {
     // The port stays open; the next Open Com or the window's end releases it.
     ShowMessage("Connect COM Fail!");
     return;
   }
-  port_.SetDtr(true);
+  port.SetDtr(true);
 
-  window_.Enable(IDC_BTN_OPEN_COM, false);
-  window_.Enable(IDC_BTN_CLOSE_COM, true);
+  window.Enable(IDC_BTN_OPEN_COM, false);
+  window.Enable(IDC_BTN_CLOSE_COM, true);
   EnableCommandButtons(true);
 }
 
 void ConfigDialog::OnCloseCom() {
-  window_.Enable(IDC_BTN_OPEN_COM, true);
-  window_.Enable(IDC_BTN_CLOSE_COM, false);
+  window.Enable(IDC_BTN_OPEN_COM, true);
+  window.Enable(IDC_BTN_CLOSE_COM, false);
   if (portHandle != nullptr) portHandle->Close();
   portHandle = nullptr;
   EnableCommandButtons(false);

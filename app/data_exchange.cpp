@@ -3,35 +3,35 @@
 namespace corvel {
 
 void DataExchange::Fail(ControlId id, const std::string& prompt) {
-  failed_ = true;
-  window_.MessageBox({prompt, appName_, {}});
-  window_.FocusAndSelectAll(id);
+  failed = true;
+  window.MessageBox({prompt, appName, {}});
+  window.FocusAndSelectAll(id);
 }
 
 void DataExchange::Text(ControlId id, std::string& value, std::optional<std::size_t> maxChars) {
   if (Skip()) return;
-  if (!saveAndValidate_) {
-    window_.SetText(id, value);
-    if (maxChars) window_.SetTypingLimit(id, *maxChars);
+  if (!saveAndValidate) {
+    window.SetText(id, value);
+    if (maxChars) window.SetTypingLimit(id, *maxChars);
     return;
   }
-  value = window_.GetText(id);
+  value = window.GetText(id);
   if (!maxChars) return;
   if (value.size() > *maxChars) {
     Fail(id, PromptMaxChars(*maxChars));
     return;
   }
-  window_.SetTypingLimit(id, *maxChars);
+  window.SetTypingLimit(id, *maxChars);
 }
 
 void DataExchange::Unsigned(ControlId id, std::uint32_t& value, std::optional<std::uint32_t> min,
                             std::optional<std::uint32_t> max) {
   if (Skip()) return;
-  if (!saveAndValidate_) {
-    window_.SetText(id, FormatUnsigned(value));
+  if (!saveAndValidate) {
+    window.SetText(id, FormatUnsigned(value));
     return;
   }
-  const auto read = ReadUnsigned(window_.GetText(id));
+  const auto read = ReadUnsigned(window.GetText(id));
   if (!read) {
     Fail(id, PromptNotUnsigned());
     return;
@@ -42,11 +42,11 @@ void DataExchange::Unsigned(ControlId id, std::uint32_t& value, std::optional<st
 
 void DataExchange::Float(ControlId id, float& value, float min, float max) {
   if (Skip()) return;
-  if (!saveAndValidate_) {
-    window_.SetText(id, FormatFloat(value));
+  if (!saveAndValidate) {
+    window.SetText(id, FormatFloat(value));
     return;
   }
-  const auto read = ReadFloat(window_.GetText(id));
+  const auto read = ReadFloat(window.GetText(id));
   if (!read) {
     Fail(id, PromptNotFloat());
     return;
@@ -58,11 +58,11 @@ void DataExchange::Float(ControlId id, float& value, float min, float max) {
 
 void DataExchange::Check(ControlId id, int& value) {
   if (Skip()) return;
-  if (!saveAndValidate_) {
-    window_.SetChecked(id, value == 1);
+  if (!saveAndValidate) {
+    window.SetChecked(id, value == 1);
     return;
   }
-  value = window_.IsChecked(id) ? 1 : 0;
+  value = window.IsChecked(id) ? 1 : 0;
 }
 
 }  // namespace corvel

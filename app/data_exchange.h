@@ -23,10 +23,10 @@ namespace corvel {
 class DataExchange {
  public:
   DataExchange(WindowServices& window, bool saveAndValidate, std::string_view appName)
-      : window_(window), saveAndValidate_(saveAndValidate), appName_(appName) {}
+      : window(window), saveAndValidate(saveAndValidate), appName(appName) {}
 
-  bool SaveAndValidate() const { return saveAndValidate_; }
-  bool Failed() const { return failed_; }
+  bool SaveAndValidate() const { return saveAndValidate; }
+  bool Failed() const { return failed; }
 
   // A text field, with a length rule when maxChars is given.
   void Text(ControlId id, std::string& value, std::optional<std::size_t> maxChars = {});
@@ -37,13 +37,13 @@ class DataExchange {
   void Check(ControlId id, int& value);
 
  private:
-  bool Skip() const { return failed_; }
+  bool Skip() const { return failed; }
   void Fail(ControlId id, const std::string& prompt);
 
-  WindowServices& window_;
-  bool saveAndValidate_;
-  std::string_view appName_;
-  bool failed_ = false;
+  WindowServices& window;
+  bool saveAndValidate;
+  std::string_view appName;
+  bool failed = false;
 };
 
 }  // namespace corvel

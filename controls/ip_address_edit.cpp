@@ -44,28 +44,28 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
     field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [this, i] { OnFieldEdited(i); });
     layout->addWidget(field, 1);
-    fields_[static_cast<std::size_t>(i)] = field;
+    fields[static_cast<std::size_t>(i)] = field;
   }
-  setFocusProxy(fields_[0]);
+  setFocusProxy(fields[0]);
 }
 
 IpAddressEdit::Octets IpAddressEdit::Address() const {
   Octets octets{};
   for (std::size_t i = 0; i < octets.size(); ++i) {
-    octets[i] = static_cast<std::uint8_t>(std::min(fields_[i]->text().toInt(), MAX_OCTET));
+    octets[i] = static_cast<std::uint8_t>(std::min(fields[i]->text().toInt(), MAX_OCTET));
   }
   return octets;
 }
 
 void IpAddressEdit::SetAddress(const Octets& octets) {
   for (std::size_t i = 0; i < octets.size(); ++i) {
-    fields_[i]->setText(QString::number(octets[i]));
+    fields[i]->setText(QString::number(octets[i]));
   }
 }
 
 void IpAddressEdit::FocusAndSelect() {
-  fields_[0]->setFocus(Qt::OtherFocusReason);
-  fields_[0]->selectAll();
+  fields[0]->setFocus(Qt::OtherFocusReason);
+  fields[0]->selectAll();
 }
 
 void IpAddressEdit::OnFieldEdited(int index) {

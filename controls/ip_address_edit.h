@@ -25,7 +25,7 @@ class IpAddressEdit : public QFrame {
   Octets Address() const;
   void SetAddress(const Octets& octets);
 
-  QLineEdit* Field(int index) const { return fields_.at(static_cast<std::size_t>(index)); }
+  QLineEdit* Field(int index) const { return fields.at(static_cast<std::size_t>(index)); }
   // Focus to the first field with its text selected.
   void FocusAndSelect();
 
@@ -36,7 +36,7 @@ class IpAddressEdit : public QFrame {
   void OnFieldEdited(int index);
   void MoveToField(int index);
 
-  std::array<QLineEdit*, FIELD_COUNT> fields_{};
+  std::array<QLineEdit*, FIELD_COUNT> fields{};
 };
 
 }  // namespace corvel

@@ -9,13 +9,13 @@ namespace {
 // Clears a flag when the scope ends, however it ends.
 class FlagGuard {
  public:
-  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagGuard() { flag_ = false; }
+  explicit FlagGuard(bool& guarded) : flag(guarded) { flag = true; }
+  ~FlagGuard() { flag = false; }
   FlagGuard(const FlagGuard&) = delete;
   FlagGuard& operator=(const FlagGuard&) = delete;
 
  private:
-  bool& flag_;
+  bool& flag;
 };
 
 bool EchoMatches(const ReplyFrame& reply, std::span<const std::uint8_t> expected) {
@@ -30,41 +30,41 @@ std::array<std::uint8_t, 2> Word(std::uint32_t v) {
 }  // namespace
 
 void ReplyPoller::BeginExchange(const CommandFrame& frame, std::uint8_t code) {
-  pending_.awaitingReply = true;
-  pending_.pollTicks = 0;
-  pending_.lastFrame = frame.bytes;
-  pending_.lastFrameLength = frame.length;
-  pending_.pendingCommand = code;
+  pending.awaitingReply = true;
+  pending.pollTicks = 0;
+  pending.lastFrame = frame.bytes;
+  pending.lastFrameLength = frame.length;
+  pending.pendingCommand = code;
 }
 
 void ReplyPoller::PollReply() {
-  if (tickRunning_) return;
-  FlagGuard running(tickRunning_);
+  if (tickRunning) return;
+  FlagGuard running(tickRunning);
   RunTick();
 }
 
 void ReplyPoller::RunTick() {
-  if (!pending_.awaitingReply) return;
-  ++pending_.pollTicks;
+  if (!pending.awaitingReply) return;
+  ++pending.pollTicks;
 
-  if (pending_.pollTicks % RETRANSMIT_TICKS == 0) {
+  if (pending.pollTicks % RETRANSMIT_TICKS == 0) {
     // A copy: a message box inside the write may let a new command replace the exchange.
-    const auto frame = pending_.lastFrame;
-    host_.WritePort(std::span<const std::uint8_t>(frame.data(), pending_.lastFrameLength));
+    const auto frame = pending.lastFrame;
+    host.WritePort(std::span<const std::uint8_t>(frame.data(), pending.lastFrameLength));
   }
 
-  if (pending_.pollTicks > TIMEOUT_TICKS) {
-    host_.Refresh();
-    host_.AppendLog("Operation Fail!");
-    if (host_.BatchRunning()) host_.StopBatch();
-    pending_.awaitingReply = false;
+  if (pending.pollTicks > TIMEOUT_TICKS) {
+    host.Refresh();
+    host.AppendLog("Operation Fail!");
+    if (host.BatchRunning()) host.StopBatch();
+    pending.awaitingReply = false;
     return;
   }
 
-  if (!host_.PortOpen()) return;
+  if (!host.PortOpen()) return;
 
   std::array<std::uint8_t, RECEIVE_BUFFER_SIZE> receiveArea{};
-  const std::size_t count = host_.ReadPort(receiveArea);
+  const std::size_t count = host.ReadPort(receiveArea);
   if (count == 0) return;
 
   const auto reply = FindReplyFrame(std::span<const std::uint8_t>(receiveArea.data(), count));
@@ -72,19 +72,19 @@ void ReplyPoller::RunTick() {
 }
 
 void ReplyPoller::Clear() {
-  pending_.pendingCommand = 0;
-  pending_.awaitingReply = false;
+  pending.pendingCommand = 0;
+  pending.awaitingReply = false;
 }
 
 void ReplyPoller::AppendRefreshed(std::string line) {
-  host_.Refresh();
-  host_.AppendLog(std::move(line));
-  host_.Refresh();
+  host.Refresh();
+  host.AppendLog(std::move(line));
+  host.Refresh();
 }
 
 void ReplyPoller::Dispatch(const ReplyFrame& reply) {
-  const std::uint8_t pending = pending_.pendingCommand;
-  const EchoValues echo = host_.Echo();
+  const std::uint8_t awaited = pending.pendingCommand;
+  const EchoValues echo = host.Echo();
 
   switch (reply.code) {
     case CMD_DEVICE_ID: {
@@ -93,8 +93,8 @@ void ReplyPoller::Dispatch(const ReplyFrame& reply) {
       const bool fullLength = echo.deviceId.size() == DEVICE_ID_LENGTH;
       std::copy_n(echo.deviceId.begin(), std::min(echo.deviceId.size(), DEVICE_ID_LENGTH),
                   expected.begin());
-      if (fullLength && EchoMatches(reply, expected) && pending == CMD_DEVICE_ID) {
-        host_.AppendLog("Write Device ID Success.");
+      if (fullLength && EchoMatches(reply, expected) && awaited == CMD_DEVICE_ID) {
+        host.AppendLog("Write Device ID Success.");
         Clear();
       }
       return;
@@ -103,8 +103,8 @@ void ReplyPoller::Dispatch(const ReplyFrame& reply) {
       const auto port = Word(echo.serverPort);
       const std::array<std::uint8_t, 6> expected = {
           echo.serverIp[0], echo.serverIp[1], echo.serverIp[2], echo.serverIp[3], port[0], port[1]};
-      if (EchoMatches(reply, expected) && pending == CMD_SERVER_ADDR) {
-        host_.AppendLog("Write IP Addr And PORT Success.");
+      if (EchoMatches(reply, expected) && awaited == CMD_SERVER_ADDR) {
+        host.AppendLog("Write IP Addr And PORT Success.");
         Clear();
       }
       return;
@@ -113,21 +113,21 @@ void ReplyPoller::Dispatch(const ReplyFrame& reply) {
       const auto interval = Word(echo.dataInterval);
       const auto start = Word(echo.startTime);
       const std::array<std::uint8_t, 4> expected = {interval[0], interval[1], start[0], start[1]};
-      if (EchoMatches(reply, expected) && pending == CMD_DATA_INTERVAL) {
-        host_.AppendLog("Set data interval Success.");
+      if (EchoMatches(reply, expected) && awaited == CMD_DATA_INTERVAL) {
+        host.AppendLog("Set data interval Success.");
         Clear();
       }
       return;
     }
     case CMD_READ_INFO:
-      if (pending == CMD_READ_INFO) Clear();
+      if (awaited == CMD_READ_INFO) Clear();
       if (reply.payloadBytes[0] == INFO_IMEI) {
         // A short read leaves zeros in place of missing bytes; the text ends at the first one.
         std::string imei;
         for (std::size_t i = 1; i <= IMEI_LENGTH && reply.payloadBytes[i] != 0; ++i) {
           imei.push_back(static_cast<char>(reply.payloadBytes[i]));
         }
-        host_.AppendLog("IMEI:" + imei);
+        host.AppendLog("IMEI:" + imei);
       }
       return;
     default:
@@ -151,11 +151,11 @@ void ReplyPoller::Dispatch(const ReplyFrame& reply) {
   }};
   const auto row = std::find_if(CODE_ONLY.begin(), CODE_ONLY.end(),
                                 [&](const CodeOnlyReply& r) { return r.code == reply.code; });
-  if (row == CODE_ONLY.end() || pending != row->code) return;
+  if (row == CODE_ONLY.end() || awaited != row->code) return;
   if (row->refresh) {
     AppendRefreshed(std::string(row->line));
   } else {
-    host_.AppendLog(std::string(row->line));
+    host.AppendLog(std::string(row->line));
   }
   Clear();
 }

@@ -44,7 +44,7 @@ class ExchangeHost {
 
 class ReplyPoller {
  public:
-  explicit ReplyPoller(ExchangeHost& host) : host_(host) {}
+  explicit ReplyPoller(ExchangeHost& host) : host(host) {}
 
   // Records the frame just written and the code whose reply is awaited; replaces any exchange
   // still running.
@@ -54,8 +54,8 @@ class ReplyPoller {
   // message box (a failed retransmission's "Send Fail!") is skipped; the held one resumes.
   void PollReply();
 
-  PendingExchange& Pending() { return pending_; }
-  const PendingExchange& Pending() const { return pending_; }
+  PendingExchange& Pending() { return pending; }
+  const PendingExchange& Pending() const { return pending; }
 
  private:
   void RunTick();
@@ -63,9 +63,9 @@ class ReplyPoller {
   void Clear();
   void AppendRefreshed(std::string line);
 
-  ExchangeHost& host_;
-  PendingExchange pending_;
-  bool tickRunning_ = false;
+  ExchangeHost& host;
+  PendingExchange pending;
+  bool tickRunning = false;
 };
 
 }  // namespace corvel

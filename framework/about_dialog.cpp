@@ -34,15 +34,15 @@ AboutDialog::AboutDialog(QWidget* parent)
   icon->setPixmap(AppIcon(IDR_MAINFRAME).pixmap(ICON_SIZE, ICON_SIZE));
   icon->setGeometry(iconRect.x(), iconRect.y(), ICON_SIZE, ICON_SIZE);
 
-  text_ = new QLabel(Utf8(t.text), this);
-  text_->setTextFormat(Qt::PlainText);
-  text_->setGeometry(units.ToPixels(t.textRect));
+  text = new QLabel(Utf8(t.text), this);
+  text->setTextFormat(Qt::PlainText);
+  text->setGeometry(units.ToPixels(t.textRect));
 
-  ok_ = new QPushButton(Utf8(t.okCaption), this);
-  ok_->setGeometry(units.ToPixels(t.okRect));
-  ok_->setDefault(true);
-  ok_->setFocus();
-  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+  ok = new QPushButton(Utf8(t.okCaption), this);
+  ok->setGeometry(units.ToPixels(t.okRect));
+  ok->setDefault(true);
+  ok->setFocus();
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 }  // namespace corvel

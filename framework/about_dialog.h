@@ -15,12 +15,12 @@ class AboutDialog : public QDialog {
  public:
   explicit AboutDialog(QWidget* parent = nullptr);
 
-  QLabel* Text() const { return text_; }
-  QPushButton* OkButton() const { return ok_; }
+  QLabel* Text() const { return text; }
+  QPushButton* OkButton() const { return ok; }
 
  private:
-  QLabel* text_;
-  QPushButton* ok_;
+  QLabel* text;
+  QPushButton* ok;
 };
 
 }  // namespace corvel

@@ -3,24 +3,24 @@
 namespace corvel {
 
 ConfigApp::ConfigApp(SerialPort& port, std::string appName, StartOptions options)
-    : model_(window_, port, std::move(appName)), options_(std::move(options)) {
-  window_.Attach(model_);
+    : model(window, port, std::move(appName)), options(std::move(options)) {
+  window.Attach(model);
 }
 
 // The model's destruction handling runs while both halves still exist.
 ConfigApp::~ConfigApp() {
-  window_.Destroy();
+  window.Destroy();
 }
 
 void ConfigApp::Initialise() {
-  window_.Initialise();
-  if (options_.portName) window_.SetText(IDC_COMBO_PORT, *options_.portName);
+  window.Initialise();
+  if (options.portName) window.SetText(IDC_COMBO_PORT, *options.portName);
 }
 
 int ConfigApp::Run() {
   Initialise();
-  const int result = window_.exec();
-  window_.Destroy();
+  const int result = window.exec();
+  window.Destroy();
   return result;
 }
 

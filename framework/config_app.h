@@ -28,13 +28,13 @@ class ConfigApp {
   // Initialise, then the modal run; returns when the window ends.
   int Run();
 
-  ConfigWindow& Window() { return window_; }
-  ConfigDialog& Model() { return model_; }
+  ConfigWindow& Window() { return window; }
+  ConfigDialog& Model() { return model; }
 
  private:
-  ConfigWindow window_;
-  ConfigDialog model_;
-  StartOptions options_;
+  ConfigWindow window;
+  ConfigDialog model;
+  StartOptions options;
 };
 
 }  // namespace corvel

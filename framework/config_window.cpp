@@ -59,7 +59,7 @@ ConfigWindow::ConfigWindow(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      menu_(new WindowMenu(this)) {
+      menu(new WindowMenu(this)) {
   const DialogTemplate& t = ConfigDialogTemplate();
   setFont(TemplateFont(t.fontFace, t.fontPointSize));
   setWindowTitle(Utf8(t.caption));
@@ -67,12 +67,12 @@ ConfigWindow::ConfigWindow(QWidget* parent)
   setFixedSize(units.X(t.width), units.Y(t.height));
   BuildControls();
 
-  connect(menu_, &WindowMenu::commandChosen, this, &ConfigWindow::OnSysCommand);
+  connect(menu, &WindowMenu::commandChosen, this, &ConfigWindow::OnSysCommand);
 #ifndef Q_OS_WIN
   // Elsewhere the window manager owns the title bar's menu: the window opens its own.
   auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   connect(menuKey, &QShortcut::activated, this,
-          [this] { menu_->Popup(mapToGlobal(QPoint(0, 0))); });
+          [this] { menu->Popup(mapToGlobal(QPoint(0, 0))); });
 #endif
 }
 
@@ -85,7 +85,7 @@ void ConfigWindow::BuildControls() {
   for (const ControlTemplate& control : ConfigDialogTemplate().controls) {
     QWidget* widget = MakeControl(control, units, this);
     if (control.kind == ControlKind::GroupBox) groups.push_back(widget);
-    if (control.id != IDC_STATIC) controls_[control.id] = widget;
+    if (control.id != IDC_STATIC) controls[control.id] = widget;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       const ControlId id = control.id;
       connect(button, &QAbstractButton::clicked, this, [this, id] { OnControlClicked(id); });
@@ -101,12 +101,12 @@ void ConfigWindow::WatchKeys(QWidget* widget) {
   for (QWidget* child : widget->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
-void ConfigWindow::Attach(ConfigDialog& model) {
-  model_ = &model;
+void ConfigWindow::Attach(ConfigDialog& dialogModel) {
+  model = &dialogModel;
 }
 
 void ConfigWindow::Initialise() {
-  if (model_ != nullptr && model_->OnInitDialog()) {
+  if (model != nullptr && model->OnInitDialog()) {
     // The first tab stop takes the focus.
     for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
       if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->isHidden() &&
@@ -124,16 +124,16 @@ void ConfigWindow::Initialise() {
 }
 
 void ConfigWindow::Destroy() {
-  if (destroyed_) return;
-  destroyed_ = true;
-  if (model_ != nullptr) model_->OnDestroy();
-  for (auto& [id, timer] : timers_) timer->stop();
-  model_ = nullptr;
+  if (destroyed) return;
+  destroyed = true;
+  if (model != nullptr) model->OnDestroy();
+  for (auto& [id, timer] : timers) timer->stop();
+  model = nullptr;
 }
 
 QWidget* ConfigWindow::Control(ControlId id) const {
-  const auto it = controls_.find(id);
-  return it == controls_.end() ? nullptr : it->second;
+  const auto it = controls.find(id);
+  return it == controls.end() ? nullptr : it->second;
 }
 
 void ConfigWindow::OnSysCommand(unsigned commandId) {
@@ -148,7 +148,7 @@ void ConfigWindow::OnSysCommand(unsigned commandId) {
 }
 
 void ConfigWindow::OnControlClicked(ControlId id) {
-  if (model_ != nullptr) model_->OnClicked(id);
+  if (model != nullptr) model->OnClicked(id);
 }
 
 void ConfigWindow::OnEnter() {
@@ -156,12 +156,12 @@ void ConfigWindow::OnEnter() {
     if (button->isEnabled()) button->click();
     return;
   }
-  if (model_ != nullptr) model_->OnOK();
+  if (model != nullptr) model->OnOK();
 }
 
 void ConfigWindow::reject() {
-  if (model_ != nullptr) {
-    model_->OnCancel();
+  if (model != nullptr) {
+    model->OnCancel();
   } else {
     QDialog::reject();
   }
@@ -204,7 +204,7 @@ void ConfigWindow::contextMenuEvent(QContextMenuEvent* event) {
 #ifdef Q_OS_WIN
   QDialog::contextMenuEvent(event);
 #else
-  menu_->Popup(event->globalPos());
+  menu->Popup(event->globalPos());
   event->accept();
 #endif
 }
@@ -325,13 +325,13 @@ void ConfigWindow::SetCaretToEnd(ControlId id) {
 }
 
 void ConfigWindow::SetTimer(TimerId id, std::chrono::milliseconds period) {
-  QTimer*& timer = timers_[id];
+  QTimer*& timer = timers[id];
   if (timer == nullptr) {
     timer = new QTimer(this);
     // Ticks are counted as time (six to a retransmission, 201 to the time-out): no coalescing.
     timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, [this, id] {
-      if (model_ != nullptr) model_->OnTimer(id);
+      if (model != nullptr) model->OnTimer(id);
     });
   }
   // Setting a running id again restarts it with the new period.
@@ -339,7 +339,7 @@ void ConfigWindow::SetTimer(TimerId id, std::chrono::milliseconds period) {
 }
 
 void ConfigWindow::KillTimer(TimerId id) {
-  if (const auto it = timers_.find(id); it != timers_.end()) it->second->stop();
+  if (const auto it = timers.find(id); it != timers.end()) it->second->stop();
 }
 
 void ConfigWindow::MessageBox(const MessageBoxRequest& request) {
@@ -364,7 +364,7 @@ bool ConfigWindow::AddSystemMenuItem(unsigned commandId, std::string_view text) 
 #ifdef Q_OS_WIN
   return AppendToSystemMenu(winId(), commandId, Utf8(text));
 #else
-  menu_->AddItem(commandId, Utf8(text));
+  menu->AddItem(commandId, Utf8(text));
   return true;
 #endif
 }

@@ -23,7 +23,7 @@ class ConfigWindow final : public QDialog, public WindowServices {
   ~ConfigWindow() override;
 
   // The model the window's events go to; set once, before Initialise.
-  void Attach(ConfigDialog& model);
+  void Attach(ConfigDialog& dialogModel);
   // The model's initialisation, the initial focus and the window centred; not yet shown.
   void Initialise();
   // The model's destruction handling, once, when the window goes away.
@@ -31,7 +31,7 @@ class ConfigWindow final : public QDialog, public WindowServices {
 
   // The widget of a control id; nullptr for an id the template does not have.
   QWidget* Control(ControlId id) const;
-  WindowMenu& Menu() const { return *menu_; }
+  WindowMenu& Menu() const { return *menu; }
   // A window-menu command, by id.
   void OnSysCommand(unsigned commandId);
 
@@ -78,11 +78,11 @@ class ConfigWindow final : public QDialog, public WindowServices {
   void OnEnter();
   void OnControlClicked(ControlId id);
 
-  ConfigDialog* model_ = nullptr;
-  std::unordered_map<ControlId, QWidget*> controls_;
-  std::unordered_map<TimerId, QTimer*> timers_;
-  WindowMenu* menu_;
-  bool destroyed_ = false;
+  ConfigDialog* model = nullptr;
+  std::unordered_map<ControlId, QWidget*> controls;
+  std::unordered_map<TimerId, QTimer*> timers;
+  WindowMenu* menu;
+  bool destroyed = false;
 };
 
 }  // namespace corvel

@@ -5,22 +5,22 @@
 
 namespace corvel {
 
-WindowMenu::WindowMenu(QWidget* window) : QObject(window), menu_(new QMenu(window)) {
+WindowMenu::WindowMenu(QWidget* window) : QObject(window), menu(new QMenu(window)) {
   Add(SC_MINIMIZE, tr("Mi&nimize"));
   Add(SC_CLOSE, tr("&Close\tAlt+F4"));
 }
 
 void WindowMenu::AddItem(unsigned commandId, const QString& text) {
-  menu_->addSeparator();
+  menu->addSeparator();
   Add(commandId, text);
 }
 
 void WindowMenu::Popup(const QPoint& globalPos) {
-  menu_->popup(globalPos);
+  menu->popup(globalPos);
 }
 
 void WindowMenu::Add(unsigned commandId, const QString& text) {
-  QAction* action = menu_->addAction(text);
+  QAction* action = menu->addAction(text);
   action->setData(commandId);
   connect(action, &QAction::triggered, this, [this, commandId] { emit commandChosen(commandId); });
 }

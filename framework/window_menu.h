@@ -25,7 +25,7 @@ class WindowMenu : public QObject {
   // A separator, then the entry.
   void AddItem(unsigned commandId, const QString& text);
   void Popup(const QPoint& globalPos);
-  QMenu* Menu() const { return menu_; }
+  QMenu* Menu() const { return menu; }
 
  signals:
   void commandChosen(unsigned commandId);
@@ -33,7 +33,7 @@ class WindowMenu : public QObject {
  private:
   void Add(unsigned commandId, const QString& text);
 
-  QMenu* menu_;
+  QMenu* menu;
 };
 
 }  // namespace corvel

@@ -39,14 +39,14 @@ class BareDialog : public QDialog {
       for (int k = 1; k <= 23; ++k) combo->addItem(QStringLiteral("COM%1").arg(k));
       place(combo);
     }
-    timer_.start(100);
+    timer.start(100);
   }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QDialog::paintEvent(event);
-    if (reported_ || qEnvironmentVariableIntValue("CORVEL_EXIT_AFTER_SHOW") != 1) return;
-    reported_ = true;
+    if (reported || qEnvironmentVariableIntValue("CORVEL_EXIT_AFTER_SHOW") != 1) return;
+    reported = true;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
     std::fflush(stdout);
@@ -54,8 +54,8 @@ class BareDialog : public QDialog {
   }
 
  private:
-  QTimer timer_{this};
-  bool reported_ = false;
+  QTimer timer{this};
+  bool reported = false;
 };
 
 }  // namespace

@@ -14,20 +14,20 @@ namespace corvel::testing {
 
 class RealTimeDriver {
  public:
-  explicit RealTimeDriver(HeadlessWindow& window, int speed = 1) : window_(window), speed_(speed) {}
+  explicit RealTimeDriver(HeadlessWindow& window, int speed = 1) : window(window), speed(speed) {}
 
   // Runs until `done` holds or `virtualTimeout` has passed on the window's clock.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds virtualTimeout) {
-    const auto end = window_.Now() + virtualTimeout;
+    const auto end = window.Now() + virtualTimeout;
     QElapsedTimer real;
     real.start();
-    const auto base = window_.Now();
+    const auto base = window.Now();
     while (!done()) {
-      if (window_.Now() >= end) return false;
+      if (window.Now() >= end) return false;
       QCoreApplication::processEvents();
       std::this_thread::sleep_for(STEP);
-      const auto target = base + std::chrono::milliseconds(real.elapsed() * speed_);
-      if (target > window_.Now()) window_.Advance(target - window_.Now());
+      const auto target = base + std::chrono::milliseconds(real.elapsed() * speed);
+      if (target > window.Now()) window.Advance(target - window.Now());
     }
     return true;
   }
@@ -38,8 +38,8 @@ class RealTimeDriver {
 
  private:
   static constexpr auto STEP = std::chrono::milliseconds(20);
-  HeadlessWindow& window_;
-  int speed_;
+  HeadlessWindow& window;
+  int speed;
 };
 
 }  // namespace corvel::testing

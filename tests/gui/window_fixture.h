@@ -30,35 +30,35 @@ class ModalWatcher {
   using Inspect = std::function<void(QDialog&)>;
 
   explicit ModalWatcher(Inspect onBox, std::function<bool()> ready = {})
-      : onBox_(std::move(onBox)), ready_(std::move(ready)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-    deadline_.start();
+      : onBox(std::move(onBox)), ready(std::move(ready)) {
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [this] { Poll(); });
+    timer.start();
+    deadline.start();
   }
 
-  bool Seen() const { return seen_; }
-  bool TimedOut() const { return timedOut_; }
+  bool Seen() const { return seen; }
+  bool TimedOut() const { return timedOut; }
 
  private:
   void Poll() {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    const bool late = deadline_.elapsed() > 5000;
-    if (ready_ && !ready_() && !late) return;
-    timedOut_ = late;
-    timer_.stop();
-    seen_ = true;
-    onBox_(*box);
+    const bool late = deadline.elapsed() > 5000;
+    if (ready && !ready() && !late) return;
+    timedOut = late;
+    timer.stop();
+    seen = true;
+    onBox(*box);
     if (box->isVisible()) box->done(QDialog::Accepted);
   }
 
-  Inspect onBox_;
-  std::function<bool()> ready_;
-  QTimer timer_;
-  QElapsedTimer deadline_;
-  bool seen_ = false;
-  bool timedOut_ = false;
+  Inspect onBox;
+  std::function<bool()> ready;
+  QTimer timer;
+  QElapsedTimer deadline;
+  bool seen = false;
+  bool timedOut = false;
 };
 
 class WindowTest : public ::testing::Test {
@@ -66,16 +66,16 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { Start({}); }
 
   void Start(StartOptions options) {
-    app_.reset();
-    app_ = std::make_unique<ConfigApp>(port, APP_NAME, std::move(options));
-    app_->Initialise();
+    app.reset();
+    app = std::make_unique<ConfigApp>(port, APP_NAME, std::move(options));
+    app->Initialise();
     Window().show();
     QApplication::setActiveWindow(&Window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
   }
 
-  ConfigWindow& Window() { return app_->Window(); }
-  ConfigDialog& Model() { return app_->Model(); }
+  ConfigWindow& Window() { return app->Window(); }
+  ConfigDialog& Model() { return app->Model(); }
   QWidget* Control(ControlId id) { return Window().Control(id); }
   template <typename W>
   W* As(ControlId id) {
@@ -94,7 +94,7 @@ class WindowTest : public ::testing::Test {
   MemoryPort port;
 
  private:
-  std::unique_ptr<ConfigApp> app_;
+  std::unique_ptr<ConfigApp> app;
 };
 
 }  // namespace corvel::testing

@@ -10,7 +10,7 @@ namespace corvel::testing {
 HeadlessWindow::HeadlessWindow() {
   for (const ControlTemplate& c : ConfigDialogTemplate().controls) {
     if (c.id == IDC_STATIC) continue;
-    ControlState& state = controls_[c.id];
+    ControlState& state = controls[c.id];
     state.text = std::string(c.caption);
     state.visible = !c.Has(STYLE_HIDDEN);
     for (std::string_view item : ComboItems(c.id)) state.items.emplace_back(item);
@@ -18,8 +18,8 @@ HeadlessWindow::HeadlessWindow() {
 }
 
 ControlState& HeadlessWindow::Control(ControlId id) {
-  const auto it = controls_.find(id);
-  if (it == controls_.end()) throw std::out_of_range("no control " + std::to_string(id));
+  const auto it = controls.find(id);
+  if (it == controls.end()) throw std::out_of_range("no control " + std::to_string(id));
   return it->second;
 }
 
@@ -38,34 +38,34 @@ void HeadlessWindow::Type(ControlId id, std::string_view text) {
 }
 
 void HeadlessWindow::Advance(Clock duration) {
-  const Clock end = now_ + duration;
+  const Clock end = now + duration;
   while (true) {
     // The earliest due timer; ties go to the lower id, as a message queue would order them.
-    auto due = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-      if (it->second.next <= end && (due == timers_.end() || it->second.next < due->second.next)) {
+    auto due = timers.end();
+    for (auto it = timers.begin(); it != timers.end(); ++it) {
+      if (it->second.next <= end && (due == timers.end() || it->second.next < due->second.next)) {
         due = it;
       }
     }
-    if (due == timers_.end()) break;
+    if (due == timers.end()) break;
     const TimerId id = due->first;
-    now_ = due->second.next;
+    now = due->second.next;
     due->second.next += due->second.period;
-    if (sink_) sink_(id);
+    if (sink) sink(id);
   }
   // A nested advance (ticks inside a message box) may already have gone past the end.
-  now_ = std::max(now_, end);
+  now = std::max(now, end);
 }
 
 std::optional<HeadlessWindow::Clock> HeadlessWindow::TimerPeriod(TimerId id) const {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return std::nullopt;
+  const auto it = timers.find(id);
+  if (it == timers.end()) return std::nullopt;
   return it->second.period;
 }
 
 std::vector<std::string> HeadlessWindow::MessageTexts() const {
   std::vector<std::string> texts;
-  for (const auto& m : messages_) texts.push_back(m.text);
+  for (const auto& m : messages) texts.push_back(m.text);
   return texts;
 }
 
@@ -123,35 +123,35 @@ void HeadlessWindow::SetTypingLimit(ControlId id, std::size_t maxChars) {
 }
 
 void HeadlessWindow::FocusAndSelectAll(ControlId id) {
-  focused_ = id;
-  selectedAll_ = true;
+  focused = id;
+  selectedAll = true;
 }
 
 void HeadlessWindow::SetCaretToEnd(ControlId) {
-  ++caretToEnd_;
+  ++caretToEnd;
 }
 
 void HeadlessWindow::SetTimer(TimerId id, std::chrono::milliseconds period) {
-  timers_[id] = Timer{period, now_ + period};
+  timers[id] = Timer{period, now + period};
 }
 
 void HeadlessWindow::KillTimer(TimerId id) {
-  timers_.erase(id);
+  timers.erase(id);
 }
 
 void HeadlessWindow::MessageBox(const MessageBoxRequest& request) {
-  messages_.push_back(
-      {std::string(request.text), std::string(request.caption), std::string(request.detail), now_});
-  ++openBoxes_;
-  maxOpenBoxes_ = std::max(maxOpenBoxes_, openBoxes_);
-  if (onMessageBox) onMessageBox(messages_.back());
+  messages.push_back(
+      {std::string(request.text), std::string(request.caption), std::string(request.detail), now});
+  ++openBoxes;
+  maxOpenBoxes = std::max(maxOpenBoxes, openBoxes);
+  if (onMessageBox) onMessageBox(messages.back());
   // The box's own message loop: timers keep firing until the operator closes it.
-  if (insideBox_.count() > 0) Advance(insideBox_);
-  --openBoxes_;
+  if (insideBox.count() > 0) Advance(insideBox);
+  --openBoxes;
 }
 
 bool HeadlessWindow::AddSystemMenuItem(unsigned commandId, std::string_view text) {
-  menu_.emplace_back(commandId, std::string(text));
+  menu.emplace_back(commandId, std::string(text));
   return true;
 }
 

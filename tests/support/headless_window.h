@@ -41,7 +41,7 @@ class HeadlessWindow : public WindowServices {
   // Builds the controls of the dialog template, with the combo lists filled.
   HeadlessWindow();
 
-  void SetTimerSink(TimerSink sink) { sink_ = std::move(sink); }
+  void SetTimerSink(TimerSink timerSink) { sink = std::move(timerSink); }
 
   // --- What a test does ---------------------------------------------------------------
   ControlState& Control(ControlId id);
@@ -52,25 +52,25 @@ class HeadlessWindow : public WindowServices {
   void SelectItem(ControlId id, int index) { ComboSelect(id, index); }
   // Advances the virtual clock, firing every timer due, in time order.
   void Advance(Clock duration);
-  Clock Now() const { return now_; }
-  bool TimerRunning(TimerId id) const { return timers_.count(id) != 0; }
+  Clock Now() const { return now; }
+  bool TimerRunning(TimerId id) const { return timers.count(id) != 0; }
   std::optional<Clock> TimerPeriod(TimerId id) const;
 
   // While a message box is open, advance the clock by this much (ticks run inside the box).
-  void RunTicksInsideNextBoxes(Clock duration) { insideBox_ = duration; }
+  void RunTicksInsideNextBoxes(Clock duration) { insideBox = duration; }
   std::function<void(const RecordedMessage&)> onMessageBox;
 
-  const std::vector<RecordedMessage>& Messages() const { return messages_; }
+  const std::vector<RecordedMessage>& Messages() const { return messages; }
   std::vector<std::string> MessageTexts() const;
-  void ClearMessages() { messages_.clear(); }
-  ControlId FocusedControl() const { return focused_; }
-  bool WholeTextSelected() const { return selectedAll_; }
-  std::optional<int> EndResult() const { return endResult_; }
-  const std::vector<std::pair<unsigned, std::string>>& SystemMenu() const { return menu_; }
-  int WindowIcon() const { return icon_; }
-  int CaretToEndCount() const { return caretToEnd_; }
-  int OpenBoxes() const { return openBoxes_; }
-  int MaxOpenBoxes() const { return maxOpenBoxes_; }
+  void ClearMessages() { messages.clear(); }
+  ControlId FocusedControl() const { return focused; }
+  bool WholeTextSelected() const { return selectedAll; }
+  std::optional<int> EndResult() const { return endResult; }
+  const std::vector<std::pair<unsigned, std::string>>& SystemMenu() const { return menu; }
+  int WindowIcon() const { return icon; }
+  int CaretToEndCount() const { return caretToEnd; }
+  int OpenBoxes() const { return openBoxes; }
+  int MaxOpenBoxes() const { return maxOpenBoxes; }
 
   // --- WindowServices -----------------------------------------------------------------
   std::string GetText(ControlId id) const override;
@@ -91,8 +91,8 @@ class HeadlessWindow : public WindowServices {
   void KillTimer(TimerId id) override;
   void MessageBox(const MessageBoxRequest& request) override;
   bool AddSystemMenuItem(unsigned commandId, std::string_view text) override;
-  void SetWindowIcon(int resourceId) override { icon_ = resourceId; }
-  void EndDialog(int result) override { endResult_ = result; }
+  void SetWindowIcon(int resourceId) override { icon = resourceId; }
+  void EndDialog(int result) override { endResult = result; }
 
  private:
   struct Timer {
@@ -100,20 +100,20 @@ class HeadlessWindow : public WindowServices {
     Clock next;
   };
 
-  std::map<ControlId, ControlState> controls_;
-  std::map<TimerId, Timer> timers_;
-  TimerSink sink_;
-  Clock now_{0};
-  Clock insideBox_{0};
-  std::vector<RecordedMessage> messages_;
-  std::vector<std::pair<unsigned, std::string>> menu_;
-  ControlId focused_ = IDCANCEL;
-  bool selectedAll_ = false;
-  std::optional<int> endResult_;
-  int icon_ = 0;
-  int caretToEnd_ = 0;
-  int openBoxes_ = 0;
-  int maxOpenBoxes_ = 0;
+  std::map<ControlId, ControlState> controls;
+  std::map<TimerId, Timer> timers;
+  TimerSink sink;
+  Clock now{0};
+  Clock insideBox{0};
+  std::vector<RecordedMessage> messages;
+  std::vector<std::pair<unsigned, std::string>> menu;
+  ControlId focused = IDCANCEL;
+  bool selectedAll = false;
+  std::optional<int> endResult;
+  int icon = 0;
+  int caretToEnd = 0;
+  int openBoxes = 0;
+  int maxOpenBoxes = 0;
 };
 
 }  // namespace corvel::testing

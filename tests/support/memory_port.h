@@ -18,49 +18,49 @@ using Bytes = std::vector<std::uint8_t>;
 class MemoryPort : public SerialPort {
  public:
   // --- Test controls ------------------------------------------------------------------
-  void QueueInput(const Bytes& bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
-  std::size_t Queued() const { return input_.size(); }
+  void QueueInput(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  std::size_t Queued() const { return input.size(); }
   // Empties the input without recording a purge (a test resetting the line, not the tool).
-  void DiscardInput() { input_.clear(); }
+  void DiscardInput() { input.clear(); }
   void FailOpen(OpenError error, std::string detail) {
-    openFailure_ = OpenResult{error, std::move(detail)};
+    openFailure = OpenResult{error, std::move(detail)};
   }
-  void FailConfigure(bool fail) { failConfigure_ = fail; }
-  void FailWrites(bool fail) { failWrites_ = fail; }
+  void FailConfigure(bool fail) { failConfigure = fail; }
+  void FailWrites(bool fail) { failWrites = fail; }
   // Called after every write, e.g. to queue the tracker's answer.
   std::function<void(const Bytes&)> onWrite;
 
-  const std::vector<Bytes>& Writes() const { return writes_; }
-  void ClearWrites() { writes_.clear(); }
-  const std::vector<std::string>& Calls() const { return calls_; }
-  const std::string& OpenedName() const { return openedName_; }
-  std::optional<LineSettings> Settings() const { return settings_; }
-  int OpenCount() const { return openCount_; }
+  const std::vector<Bytes>& Writes() const { return writes; }
+  void ClearWrites() { writes.clear(); }
+  const std::vector<std::string>& Calls() const { return calls; }
+  const std::string& OpenedName() const { return openedName; }
+  std::optional<LineSettings> Settings() const { return settings; }
+  int OpenCount() const { return openCount; }
 
   // --- SerialPort ---------------------------------------------------------------------
   OpenResult Open(std::string_view name) override;
-  bool IsOpen() const override { return open_; }
+  bool IsOpen() const override { return open; }
   void SetQueueSizes(std::size_t input, std::size_t output) override;
   void SetTimeouts(const PortTimeouts& timeouts) override;
   bool Configure(const LineSettings& settings) override;
   void SetDtr(bool on) override;
   void Purge() override;
   bool Write(std::span<const std::uint8_t> bytes) override;
-  std::size_t BytesWaiting() override { return open_ ? input_.size() : 0; }
+  std::size_t BytesWaiting() override { return open ? input.size() : 0; }
   std::size_t Read(std::span<std::uint8_t> out) override;
   void Close() override;
 
  private:
-  std::deque<std::uint8_t> input_;
-  std::vector<Bytes> writes_;
-  std::vector<std::string> calls_;
-  std::string openedName_;
-  std::optional<OpenResult> openFailure_;
-  std::optional<LineSettings> settings_;
-  bool failConfigure_ = false;
-  bool failWrites_ = false;
-  bool open_ = false;
-  int openCount_ = 0;
+  std::deque<std::uint8_t> input;
+  std::vector<Bytes> writes;
+  std::vector<std::string> calls;
+  std::string openedName;
+  std::optional<OpenResult> openFailure;
+  std::optional<LineSettings> settings;
+  bool failConfigure = false;
+  bool failWrites = false;
+  bool open = false;
+  int openCount = 0;
 };
 
 }  // namespace corvel::testing

@@ -27,23 +27,23 @@ TrackerSimProcess::TrackerSimProcess(std::vector<std::string> args) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
-  const int spawned = posix_spawn(&pid_, cargv[0], &actions, nullptr, cargv.data(), environ);
+  const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (spawned != 0) {
-    pid_ = -1;
+    pid = -1;
     close(out[0]);
     return;
   }
-  reader_ = std::thread([this, fd = out[0]] { ReadOutput(fd); });
+  reader = std::thread([this, fd = out[0]] { ReadOutput(fd); });
   const auto first = WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; },
                                  std::chrono::seconds(10));
-  if (first) portPath_ = Lines()[*first].substr(5);
+  if (first) portPath = Lines()[*first].substr(5);
 }
 
 TrackerSimProcess::~TrackerSimProcess() {
   Stop();
-  if (reader_.joinable()) reader_.join();
+  if (reader.joinable()) reader.join();
 }
 
 void TrackerSimProcess::ReadOutput(int fd) {
@@ -56,49 +56,49 @@ void TrackerSimProcess::ReadOutput(int fd) {
     std::size_t end;
     while ((end = pending.find('\n')) != std::string::npos) {
       {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(pending.substr(0, end));
+        std::lock_guard lock(mutex);
+        lines.push_back(pending.substr(0, end));
       }
-      changed_.notify_all();
+      changed.notify_all();
       pending.erase(0, end + 1);
     }
   }
   close(fd);
   {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
+    std::lock_guard lock(mutex);
+    ended = true;
   }
-  changed_.notify_all();
+  changed.notify_all();
 }
 
 std::vector<std::string> TrackerSimProcess::Lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
+  std::lock_guard lock(mutex);
+  return lines;
 }
 
 std::optional<std::size_t> TrackerSimProcess::WaitForLine(
     const std::function<bool(const std::string&)>& match, std::chrono::milliseconds timeout,
     std::size_t from) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(mutex);
   std::optional<std::size_t> found;
-  changed_.wait_for(lock, timeout, [&] {
-    for (std::size_t i = from; i < lines_.size(); ++i) {
-      if (match(lines_[i])) {
+  changed.wait_for(lock, timeout, [&] {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      if (match(lines[i])) {
         found = i;
         return true;
       }
     }
-    return ended_;
+    return ended;
   });
   return found;
 }
 
 int TrackerSimProcess::Stop() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
+  if (pid <= 0) return -1;
+  kill(pid, SIGTERM);
   int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
+  waitpid(pid, &status, 0);
+  pid = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -22,9 +22,9 @@ class TrackerSimProcess {
   TrackerSimProcess(const TrackerSimProcess&) = delete;
   TrackerSimProcess& operator=(const TrackerSimProcess&) = delete;
 
-  bool Started() const { return !portPath_.empty(); }
-  const std::string& PortPath() const { return portPath_; }
-  pid_t Pid() const { return pid_; }
+  bool Started() const { return !portPath.empty(); }
+  const std::string& PortPath() const { return portPath; }
+  pid_t Pid() const { return pid; }
 
   std::vector<std::string> Lines() const;
   // Waits until a line printed so far (from `from` on) satisfies `match`; returns its index.
@@ -36,13 +36,13 @@ class TrackerSimProcess {
  private:
   void ReadOutput(int fd);
 
-  pid_t pid_ = -1;
-  std::string portPath_;
-  std::thread reader_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
-  bool ended_ = false;
+  pid_t pid = -1;
+  std::string portPath;
+  std::thread reader;
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> lines;
+  bool ended = false;
 };
 
 // CPU seconds a process has used (user + system), from /proc.

@@ -33,23 +33,23 @@ std::optional<Fault> ParseFault(std::string_view name) {
   return std::nullopt;
 }
 
-void FaultPlan::SetRandom(std::uint32_t seed, std::uint32_t ratePercent) {
-  random_ = true;
-  ratePercent_ = ratePercent > 100 ? 100 : ratePercent;
-  rng_.seed(seed);
+void FaultPlan::SetRandom(std::uint32_t seed, std::uint32_t percent) {
+  random = true;
+  ratePercent = percent > 100 ? 100 : percent;
+  rng.seed(seed);
 }
 
 Fault FaultPlan::Next() {
-  if (queuedLeft_ > 0) {
-    --queuedLeft_;
-    return queued_;
+  if (queuedLeft > 0) {
+    --queuedLeft;
+    return queued;
   }
-  if (every_ != Fault::None) return every_;
-  if (!random_) return Fault::None;
+  if (every != Fault::None) return every;
+  if (!random) return Fault::None;
   // Plain modulo of the engine's output: distributions may differ between libraries.
-  const auto roll = rng_() % 100u;
-  const auto pick = rng_() % std::size(RANDOM_FAULTS);
-  return roll < ratePercent_ ? RANDOM_FAULTS[pick] : Fault::None;
+  const auto roll = rng() % 100u;
+  const auto pick = rng() % std::size(RANDOM_FAULTS);
+  return roll < ratePercent ? RANDOM_FAULTS[pick] : Fault::None;
 }
 
 }  // namespace corvel::sim

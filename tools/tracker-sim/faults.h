@@ -30,10 +30,10 @@ std::optional<Fault> ParseFault(std::string_view name);
 // fixes, so a seed gives the same faults everywhere.
 class FaultPlan {
  public:
-  void SetEvery(Fault fault) { every_ = fault; }
+  void SetEvery(Fault fault) { every = fault; }
   void QueueNext(Fault fault, std::uint32_t count) {
-    queued_ = fault;
-    queuedLeft_ = count;
+    queued = fault;
+    queuedLeft = count;
   }
   void SetRandom(std::uint32_t seed, std::uint32_t ratePercent);
 
@@ -41,12 +41,12 @@ class FaultPlan {
   Fault Next();
 
  private:
-  Fault every_ = Fault::None;
-  Fault queued_ = Fault::None;
-  std::uint32_t queuedLeft_ = 0;
-  bool random_ = false;
-  std::uint32_t ratePercent_ = 0;
-  std::mt19937 rng_;
+  Fault every = Fault::None;
+  Fault queued = Fault::None;
+  std::uint32_t queuedLeft = 0;
+  bool random = false;
+  std::uint32_t ratePercent = 0;
+  std::mt19937 rng;
 };
 
 }  // namespace corvel::sim

@@ -26,9 +26,9 @@ std::optional<FoundFrame> CompleteFrameAt(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::vector<AssembledItem> FrameAssembler::Push(std::span<const std::uint8_t> piece) {
-  buffer_.insert(buffer_.end(), piece.begin(), piece.end());
+  buffer.insert(buffer.end(), piece.begin(), piece.end());
   std::vector<AssembledItem> out;
-  while (!buffer_.empty() && Step(out)) {
+  while (!buffer.empty() && Step(out)) {
   }
   return out;
 }
@@ -36,19 +36,19 @@ std::vector<AssembledItem> FrameAssembler::Push(std::span<const std::uint8_t> pi
 void FrameAssembler::Drop(std::size_t count, std::vector<AssembledItem>& out) {
   // Adjacent drops merge into one item, so a burst of noise is reported once.
   if (!out.empty() && out.back().dropped) {
-    out.back().bytes.insert(out.back().bytes.end(), buffer_.begin(), buffer_.begin() + count);
+    out.back().bytes.insert(out.back().bytes.end(), buffer.begin(), buffer.begin() + count);
   } else {
     AssembledItem item;
     item.dropped = true;
-    item.bytes.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count));
+    item.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
     out.push_back(std::move(item));
   }
-  buffer_.erase(buffer_.begin(), buffer_.begin() + count);
+  buffer.erase(buffer.begin(), buffer.begin() + count);
 }
 
 bool FrameAssembler::SkipToLaterFrame(std::vector<AssembledItem>& out) {
-  for (std::size_t at = 1; at + 3 < buffer_.size(); ++at) {
-    if (CompleteFrameAt(std::span(buffer_).subspan(at))) {
+  for (std::size_t at = 1; at + 3 < buffer.size(); ++at) {
+    if (CompleteFrameAt(std::span(buffer).subspan(at))) {
       Drop(at, out);
       return true;
     }
@@ -57,34 +57,34 @@ bool FrameAssembler::SkipToLaterFrame(std::vector<AssembledItem>& out) {
 }
 
 bool FrameAssembler::Step(std::vector<AssembledItem>& out) {
-  const auto start = std::find(buffer_.begin(), buffer_.end(), COMMAND_START_1);
-  if (start != buffer_.begin()) {
-    Drop(static_cast<std::size_t>(start - buffer_.begin()), out);
+  const auto start = std::find(buffer.begin(), buffer.end(), COMMAND_START_1);
+  if (start != buffer.begin()) {
+    Drop(static_cast<std::size_t>(start - buffer.begin()), out);
     return true;
   }
-  if (buffer_.size() < 2) return false;
-  if (buffer_[1] != COMMAND_START_2) {
+  if (buffer.size() < 2) return false;
+  if (buffer[1] != COMMAND_START_2) {
     Drop(1, out);
     return true;
   }
-  if (buffer_.size() < 3) return false;
-  if (!PlausibleLength(buffer_[2])) {
+  if (buffer.size() < 3) return false;
+  if (!PlausibleLength(buffer[2])) {
     Drop(1, out);
     return true;
   }
-  const std::size_t size = std::size_t{buffer_[2]} + 4;
-  if (buffer_.size() < size) return SkipToLaterFrame(out);
+  const std::size_t size = std::size_t{buffer[2]} + 4;
+  if (buffer.size() < size) return SkipToLaterFrame(out);
 
-  auto found = CompleteFrameAt(buffer_);
+  auto found = CompleteFrameAt(buffer);
   if (!found) {
     Drop(1, out);
     return true;
   }
   AssembledItem item;
-  item.bytes.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(size));
+  item.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
   item.frame = *found;
   out.push_back(std::move(item));
-  buffer_.erase(buffer_.begin(), buffer_.begin() + size);
+  buffer.erase(buffer.begin(), buffer.begin() + size);
   return true;
 }
 

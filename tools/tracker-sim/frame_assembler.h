@@ -27,8 +27,8 @@ struct AssembledItem {
 class FrameAssembler {
  public:
   std::vector<AssembledItem> Push(std::span<const std::uint8_t> piece);
-  std::size_t Buffered() const { return buffer_.size(); }
-  void Reset() { buffer_.clear(); }
+  std::size_t Buffered() const { return buffer.size(); }
+  void Reset() { buffer.clear(); }
 
  private:
   // One step on the buffer's head: true when it produced an item or dropped bytes.
@@ -36,7 +36,7 @@ class FrameAssembler {
   void Drop(std::size_t count, std::vector<AssembledItem>& out);
   bool SkipToLaterFrame(std::vector<AssembledItem>& out);
 
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffer;
 };
 
 }  // namespace corvel::sim

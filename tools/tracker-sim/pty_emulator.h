@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 class PtyEmulator {
  public:
-  explicit PtyEmulator(const SimOptions& options) : options_(options) {}
+  explicit PtyEmulator(const SimOptions& options) : options(options) {}
 
   // Serves until stopFd becomes readable (the signal pipe). Returns the exit status.
   int Run(int stopFd);
@@ -34,7 +34,7 @@ class PtyEmulator {
     bool hangUp = false;
   };
 
-  void Print(const std::string& line) const;
+  void Print(const std::string& text) const;
   void ReadCommands();
   void Schedule(Response response);
   void SendDue(Clock::time_point now);
@@ -42,15 +42,15 @@ class PtyEmulator {
   void PointLink();
   void RemoveLink();
 
-  const SimOptions& options_;
-  TrackerDevice device_;
-  PtyLine line_;
-  std::size_t printed_ = 0;  // records already printed
-  std::deque<Outgoing> outgoing_;
-  Clock::time_point lineFreeAt_{};  // paced output: when the line can take the next byte
-  std::optional<Clock::time_point> reopenAt_;
-  Clock::time_point lineQuietUntil_{};
-  std::string linkedTo_;  // the terminal our link points at; empty when we made none
+  const SimOptions& options;
+  TrackerDevice device;
+  PtyLine line;
+  std::size_t printed = 0;  // records already printed
+  std::deque<Outgoing> outgoing;
+  Clock::time_point lineFreeAt{};  // paced output: when the line can take the next byte
+  std::optional<Clock::time_point> reopenAt;
+  Clock::time_point lineQuietUntil{};
+  std::string linkedTo;  // the terminal our link points at; empty when we made none
 };
 
 }  // namespace corvel::sim

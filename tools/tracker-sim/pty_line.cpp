@@ -29,29 +29,29 @@ bool PtyLine::Open(std::string& error) {
     Close();
     return false;
   };
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0) return failWith("posix_openpt");
-  if (grantpt(master_) != 0) return failWith("grantpt");
-  if (unlockpt(master_) != 0) return failWith("unlockpt");
-  const char* name = ptsname(master_);
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0) return failWith("posix_openpt");
+  if (grantpt(master) != 0) return failWith("grantpt");
+  if (unlockpt(master) != 0) return failWith("unlockpt");
+  const char* name = ptsname(master);
   if (name == nullptr) return failWith("ptsname");
-  slavePath_ = name;
-  heldSlave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (heldSlave_ < 0) return failWith("open slave");
+  slavePath = name;
+  heldSlave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (heldSlave < 0) return failWith("open slave");
   // Raw before anything is written, so nothing is echoed or translated.
-  if (!MakeRaw(heldSlave_)) return failWith("tcsetattr");
-  const int flags = fcntl(master_, F_GETFL);
-  if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0) return failWith("fcntl");
-  if (fcntl(master_, F_SETFD, FD_CLOEXEC) != 0) return failWith("fcntl");
+  if (!MakeRaw(heldSlave)) return failWith("tcsetattr");
+  const int flags = fcntl(master, F_GETFL);
+  if (flags < 0 || fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) return failWith("fcntl");
+  if (fcntl(master, F_SETFD, FD_CLOEXEC) != 0) return failWith("fcntl");
   return true;
 }
 
 void PtyLine::Close() {
-  if (heldSlave_ >= 0) close(heldSlave_);
-  if (master_ >= 0) close(master_);
-  heldSlave_ = -1;
-  master_ = -1;
-  slavePath_.clear();
+  if (heldSlave >= 0) close(heldSlave);
+  if (master >= 0) close(master);
+  heldSlave = -1;
+  master = -1;
+  slavePath.clear();
 }
 
 }  // namespace corvel::sim

@@ -19,15 +19,15 @@ class PtyLine {
   // Opens a new line; on failure `error` says why and the line stays closed.
   bool Open(std::string& error);
   void Close();
-  bool IsOpen() const { return master_ >= 0; }
+  bool IsOpen() const { return master >= 0; }
 
-  int MasterFd() const { return master_; }
-  const std::string& SlavePath() const { return slavePath_; }
+  int MasterFd() const { return master; }
+  const std::string& SlavePath() const { return slavePath; }
 
  private:
-  int master_ = -1;
-  int heldSlave_ = -1;
-  std::string slavePath_;
+  int master = -1;
+  int heldSlave = -1;
+  std::string slavePath;
 };
 
 }  // namespace corvel::sim

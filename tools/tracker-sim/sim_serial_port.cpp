@@ -5,70 +5,70 @@
 namespace corvel::sim {
 
 OpenResult SimSerialPort::Open(std::string_view name) {
-  calls_.openNames.emplace_back(name);
-  if (open_) return {OpenError::InUse, "the port is already open"};
-  if (openError_ != OpenError::None) return {openError_, "open refused by the test"};
-  open_ = true;
-  if (hungUp_) {
+  calls.openNames.emplace_back(name);
+  if (open) return {OpenError::InUse, "the port is already open"};
+  if (openError != OpenError::None) return {openError, "open refused by the test"};
+  open = true;
+  if (hungUp) {
     // A fresh line: what was in flight when it dropped is gone.
-    hungUp_ = false;
-    scheduled_.clear();
-    input_.clear();
-    device_.ResumeAfterHangUp();
+    hungUp = false;
+    scheduled.clear();
+    input.clear();
+    device.ResumeAfterHangUp();
   }
   return {};
 }
 
-void SimSerialPort::SetQueueSizes(std::size_t input, std::size_t output) {
-  calls_.inputQueueSize = input;
-  calls_.outputQueueSize = output;
-  if (input > 0) inputCapacity_ = input;
+void SimSerialPort::SetQueueSizes(std::size_t inputSize, std::size_t outputSize) {
+  calls.inputQueueSize = inputSize;
+  calls.outputQueueSize = outputSize;
+  if (inputSize > 0) inputCapacity = inputSize;
 }
 
 bool SimSerialPort::Configure(const LineSettings& settings) {
-  calls_.settings = settings;
-  return open_ && !hungUp_ && !failConfigure_;
+  calls.settings = settings;
+  return open && !hungUp && !failConfigure;
 }
 
 void SimSerialPort::Purge() {
-  ++calls_.purges;
-  input_.clear();
+  ++calls.purges;
+  input.clear();
 }
 
 bool SimSerialPort::Write(std::span<const std::uint8_t> bytes) {
-  calls_.writes.emplace_back(bytes.begin(), bytes.end());
-  if (!open_ || hungUp_ || failWrite_) return false;
+  calls.writes.emplace_back(bytes.begin(), bytes.end());
+  if (!open || hungUp || failWrite) return false;
 
-  Response response = device_.Feed(bytes);
-  auto due = std::max(now_, lineBusyUntil_);
+  Response response = device.Feed(bytes);
+  auto due = std::max(now, lineBusyUntil);
   for (auto& chunk : response.chunks) {
     due += chunk.delay;
-    scheduled_.push_back({due, std::move(chunk.bytes)});
+    scheduled.push_back({due, std::move(chunk.bytes)});
   }
-  if (response.hangUp) scheduled_.push_back({due + response.hangUpDelay, {}, true});
-  lineBusyUntil_ = due;
+  if (response.hangUp) scheduled.push_back({due + response.hangUpDelay, {}, true});
+  lineBusyUntil = due;
   Deliver();
   return true;
 }
 
 std::size_t SimSerialPort::BytesWaiting() {
-  if (!open_ || hungUp_) return 0;
-  return input_.size();
+  if (!open || hungUp) return 0;
+  return input.size();
 }
 
 std::size_t SimSerialPort::Read(std::span<std::uint8_t> out) {
-  if (!open_ || hungUp_) return 0;
-  const std::size_t count = std::min(out.size(), input_.size());
-  std::copy_n(input_.begin(), count, out.begin());
-  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (!open || hungUp) return 0;
+  const std::size_t count = std::min(out.size(), input.size());
+  std::copy_n(input.begin(), count, out.begin());
+  input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(count));
   return count;
 }
 
 void SimSerialPort::Close() {
-  if (!open_) return;
-  ++calls_.closes;
-  open_ = false;
-  input_.clear();
+  if (!open) return;
+  ++calls.closes;
+  open = false;
+  input.clear();
 }
 
 void SimSerialPort::InjectInput(std::span<const std::uint8_t> bytes) {
@@ -76,35 +76,35 @@ void SimSerialPort::InjectInput(std::span<const std::uint8_t> bytes) {
 }
 
 void SimSerialPort::Advance(std::chrono::milliseconds elapsed) {
-  now_ += elapsed;
+  now += elapsed;
   Deliver();
 }
 
 std::size_t SimSerialPort::BytesInFlight() const {
   std::size_t total = 0;
-  for (const auto& s : scheduled_) total += s.bytes.size();
+  for (const auto& s : scheduled) total += s.bytes.size();
   return total;
 }
 
 void SimSerialPort::Enqueue(std::span<const std::uint8_t> bytes) {
   // A full driver queue loses what does not fit, as a real one does.
-  const std::size_t room = inputCapacity_ > input_.size() ? inputCapacity_ - input_.size() : 0;
+  const std::size_t room = inputCapacity > input.size() ? inputCapacity - input.size() : 0;
   const auto take = std::min(room, bytes.size());
-  input_.insert(input_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+  input.insert(input.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
 }
 
 void SimSerialPort::Deliver() {
-  while (!scheduled_.empty() && scheduled_.front().due <= now_) {
-    Scheduled next = std::move(scheduled_.front());
-    scheduled_.pop_front();
+  while (!scheduled.empty() && scheduled.front().due <= now) {
+    Scheduled next = std::move(scheduled.front());
+    scheduled.pop_front();
     if (next.hangUp) {
-      hungUp_ = true;
-      input_.clear();
-      scheduled_.clear();
+      hungUp = true;
+      input.clear();
+      scheduled.clear();
       return;
     }
     // With the port closed there is no driver queue: what arrives then is lost.
-    if (open_) Enqueue(next.bytes);
+    if (open) Enqueue(next.bytes);
   }
 }
 

@@ -34,14 +34,14 @@ struct SerialCalls {
 class SimSerialPort : public SerialPort {
  public:
   // The device outlives the port.
-  explicit SimSerialPort(TrackerDevice& device) : device_(device) {}
+  explicit SimSerialPort(TrackerDevice& device) : device(device) {}
 
   OpenResult Open(std::string_view name) override;
-  bool IsOpen() const override { return open_; }
+  bool IsOpen() const override { return open; }
   void SetQueueSizes(std::size_t input, std::size_t output) override;
-  void SetTimeouts(const PortTimeouts& timeouts) override { calls_.timeouts = timeouts; }
+  void SetTimeouts(const PortTimeouts& timeouts) override { calls.timeouts = timeouts; }
   bool Configure(const LineSettings& settings) override;
-  void SetDtr(bool on) override { calls_.dtr.push_back(on); }
+  void SetDtr(bool on) override { calls.dtr.push_back(on); }
   void Purge() override;
   bool Write(std::span<const std::uint8_t> bytes) override;
   std::size_t BytesWaiting() override;
@@ -49,19 +49,19 @@ class SimSerialPort : public SerialPort {
   void Close() override;
 
   // Test controls.
-  void FailOpen(OpenError error) { openError_ = error; }  // OpenError::None: opens again
-  void FailConfigure(bool fail) { failConfigure_ = fail; }
-  void FailWrite(bool fail) { failWrite_ = fail; }
+  void FailOpen(OpenError error) { openError = error; }  // OpenError::None: opens again
+  void FailConfigure(bool fail) { failConfigure = fail; }
+  void FailWrite(bool fail) { failWrite = fail; }
   // Bytes arrive as if the tracker had sent them now.
   void InjectInput(std::span<const std::uint8_t> bytes);
   void Advance(std::chrono::milliseconds elapsed);
-  std::chrono::milliseconds Now() const { return now_; }
-  bool HungUp() const { return hungUp_; }
+  std::chrono::milliseconds Now() const { return now; }
+  bool HungUp() const { return hungUp; }
   // Scheduled bytes that have not arrived yet.
   std::size_t BytesInFlight() const;
 
-  const SerialCalls& Calls() const { return calls_; }
-  TrackerDevice& Device() { return device_; }
+  const SerialCalls& Calls() const { return calls; }
+  TrackerDevice& Device() { return device; }
 
  private:
   struct Scheduled {
@@ -73,18 +73,18 @@ class SimSerialPort : public SerialPort {
   void Deliver();
   void Enqueue(std::span<const std::uint8_t> bytes);
 
-  TrackerDevice& device_;
-  SerialCalls calls_;
-  bool open_ = false;
-  bool hungUp_ = false;
-  OpenError openError_ = OpenError::None;
-  bool failConfigure_ = false;
-  bool failWrite_ = false;
-  std::size_t inputCapacity_ = PORT_QUEUE_SIZE;
-  std::chrono::milliseconds now_{0};
-  std::chrono::milliseconds lineBusyUntil_{0};  // the tracker sends one reply after the other
-  std::deque<Scheduled> scheduled_;
-  std::deque<std::uint8_t> input_;
+  TrackerDevice& device;
+  SerialCalls calls;
+  bool open = false;
+  bool hungUp = false;
+  OpenError openError = OpenError::None;
+  bool failConfigure = false;
+  bool failWrite = false;
+  std::size_t inputCapacity = PORT_QUEUE_SIZE;
+  std::chrono::milliseconds now{0};
+  std::chrono::milliseconds lineBusyUntil{0};  // the tracker sends one reply after the other
+  std::deque<Scheduled> scheduled;
+  std::deque<std::uint8_t> input;
 };
 
 }  // namespace corvel::sim

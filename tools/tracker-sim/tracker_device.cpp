@@ -42,17 +42,17 @@ Bytes WrongEcho(const Bytes& reply) {
 
 }  // namespace
 
-bool TrackerDevice::SetImei(std::string_view imei) {
-  const bool digits =
-      std::all_of(imei.begin(), imei.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (imei.size() != IMEI_LENGTH || !digits) return false;
-  imei_ = imei;
+bool TrackerDevice::SetImei(std::string_view digits) {
+  const bool allDigits =
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits.size() != IMEI_LENGTH || !allDigits) return false;
+  imei = digits;
   return true;
 }
 
 void TrackerDevice::ResumeAfterHangUp() {
-  hungUp_ = false;
-  assembler_.Reset();
+  hungUp = false;
+  assembler.Reset();
 }
 
 Bytes TrackerDevice::ReplyTo(const FoundFrame& command) const {
@@ -60,7 +60,7 @@ Bytes TrackerDevice::ReplyTo(const FoundFrame& command) const {
   if (IsEchoCode(code)) return Reply(code, command.Payload());
   if (code == CMD_READ_INFO) {
     Bytes payload{INFO_IMEI};
-    payload.insert(payload.end(), imei_.begin(), imei_.end());
+    payload.insert(payload.end(), imei.begin(), imei.end());
     return Reply(code, payload);
   }
   if (!CommandName(code).empty()) return Reply(code, {});
@@ -85,10 +85,10 @@ std::vector<Chunk> TrackerDevice::ApplyFault(Fault fault, Bytes reply) const {
       return {{WrongEcho(reply), {}}};
     case Fault::Split: {
       const auto half = reply.begin() + static_cast<std::ptrdiff_t>(reply.size() / 2);
-      return {{Bytes(reply.begin(), half), {}}, {Bytes(half, reply.end()), splitGap_}};
+      return {{Bytes(reply.begin(), half), {}}, {Bytes(half, reply.end()), splitGap}};
     }
     case Fault::Delay:
-      return {{std::move(reply), faultDelay_}};
+      return {{std::move(reply), faultDelay}};
   }
   return {};
 }
@@ -97,7 +97,7 @@ void TrackerDevice::Answer(const FoundFrame& command, Response& out) {
   Bytes reply = ReplyTo(command);
   if (reply.empty()) return;  // a code a tracker does not know gets no answer
 
-  const Fault fault = faults_.Next();
+  const Fault fault = faults.Next();
   FrameRecord record;
   record.direction = Direction::FromDevice;
   record.code = command.code;
@@ -107,32 +107,32 @@ void TrackerDevice::Answer(const FoundFrame& command, Response& out) {
   for (const auto& chunk : chunks) {
     record.bytes.insert(record.bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
   }
-  records_.push_back(std::move(record));
+  records.push_back(std::move(record));
   out.chunks.insert(out.chunks.end(), std::make_move_iterator(chunks.begin()),
                     std::make_move_iterator(chunks.end()));
 
-  ++replies_;
-  if (hangUpAfter_ != 0 && replies_ == hangUpAfter_) {
-    hungUp_ = true;
+  ++replies;
+  if (hangUpAfter != 0 && replies == hangUpAfter) {
+    hungUp = true;
     out.hangUp = true;
-    out.hangUpDelay = hangUpGap_;
+    out.hangUpDelay = hangUpGap;
   }
 }
 
 Response TrackerDevice::Feed(std::span<const std::uint8_t> bytes) {
   Response out;
-  if (hungUp_) return out;
-  for (auto& item : assembler_.Push(bytes)) {
-    if (hungUp_) break;  // what followed the hang-up never reached a live line
+  if (hungUp) return out;
+  for (auto& item : assembler.Push(bytes)) {
+    if (hungUp) break;  // what followed the hang-up never reached a live line
     FrameRecord record;
     record.bytes = item.bytes;
     record.code = item.dropped ? std::uint8_t{0} : item.frame.code;
     record.dropped = item.dropped;
-    records_.push_back(std::move(record));
+    records.push_back(std::move(record));
     if (item.dropped) continue;
-    const TrackerSettings before = settings_;
-    ApplyCommand(settings_, item.frame.code, item.frame.Payload());
-    if (settings_ != before) out.settingsChanged = true;
+    const TrackerSettings before = settings;
+    ApplyCommand(settings, item.frame.code, item.frame.Payload());
+    if (settings != before) out.settingsChanged = true;
     Answer(item.frame, out);
   }
   return out;

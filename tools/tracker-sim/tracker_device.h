@@ -62,22 +62,22 @@ class TrackerDevice {
 
   // False (IMEI unchanged) unless exactly 15 decimal digits.
   bool SetImei(std::string_view imei);
-  const std::string& Imei() const { return imei_; }
+  const std::string& Imei() const { return imei; }
 
-  FaultPlan& Faults() { return faults_; }
-  void SetFaultDelay(std::chrono::milliseconds delay) { faultDelay_ = delay; }
-  void SetSplitGap(std::chrono::milliseconds gap) { splitGap_ = gap; }
+  FaultPlan& Faults() { return faults; }
+  void SetFaultDelay(std::chrono::milliseconds delay) { faultDelay = delay; }
+  void SetSplitGap(std::chrono::milliseconds gap) { splitGap = gap; }
   // The line drops once, right after the n-th reply (0: never).
-  void SetHangUpAfter(std::uint32_t replies) { hangUpAfter_ = replies; }
-  void SetHangUpGap(std::chrono::milliseconds gap) { hangUpGap_ = gap; }
-  bool HungUp() const { return hungUp_; }
+  void SetHangUpAfter(std::uint32_t count) { hangUpAfter = count; }
+  void SetHangUpGap(std::chrono::milliseconds gap) { hangUpGap = gap; }
+  bool HungUp() const { return hungUp; }
   // The line is back: partial input is forgotten, replies resume.
   void ResumeAfterHangUp();
 
-  const TrackerSettings& Settings() const { return settings_; }
-  TrackerSettings& MutableSettings() { return settings_; }
-  const std::vector<FrameRecord>& Records() const { return records_; }
-  std::uint32_t RepliesSent() const { return replies_; }
+  const TrackerSettings& Settings() const { return settings; }
+  TrackerSettings& MutableSettings() { return settings; }
+  const std::vector<FrameRecord>& Records() const { return records; }
+  std::uint32_t RepliesSent() const { return replies; }
 
   // The correct reply frame to a command, or empty for a code that gets none.
   std::vector<std::uint8_t> ReplyTo(const FoundFrame& command) const;
@@ -86,17 +86,17 @@ class TrackerDevice {
   void Answer(const FoundFrame& command, Response& out);
   std::vector<Chunk> ApplyFault(Fault fault, std::vector<std::uint8_t> reply) const;
 
-  TrackerSettings settings_;
-  std::string imei_{DEFAULT_IMEI};
-  FrameAssembler assembler_;
-  FaultPlan faults_;
-  std::chrono::milliseconds faultDelay_ = DEFAULT_FAULT_DELAY;
-  std::chrono::milliseconds splitGap_ = DEFAULT_SPLIT_GAP;
-  std::uint32_t hangUpAfter_ = 0;
-  std::chrono::milliseconds hangUpGap_ = DEFAULT_HANGUP_GAP;
-  std::uint32_t replies_ = 0;
-  bool hungUp_ = false;
-  std::vector<FrameRecord> records_;
+  TrackerSettings settings;
+  std::string imei{DEFAULT_IMEI};
+  FrameAssembler assembler;
+  FaultPlan faults;
+  std::chrono::milliseconds faultDelay = DEFAULT_FAULT_DELAY;
+  std::chrono::milliseconds splitGap = DEFAULT_SPLIT_GAP;
+  std::uint32_t hangUpAfter = 0;
+  std::chrono::milliseconds hangUpGap = DEFAULT_HANGUP_GAP;
+  std::uint32_t replies = 0;
+  bool hungUp = false;
+  std::vector<FrameRecord> records;
 };
 
 }  // namespace corvel::sim
