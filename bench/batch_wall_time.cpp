@@ -12,18 +12,18 @@
 
 #include "framework/config_app.h"
 #include "serial/qt_serial_port.h"
-#include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/memory_port.h"
 #include "tests/support/tracker_line.h"
+#include "tests/support/tracker_sim_process.h"
 
 namespace corvel {
 namespace {
 
 constexpr std::array<ControlId, 12> VISIBLE_GROUPS = {
-    IDC_CHK_DEVICE_ID, IDC_CHK_ADDR_PORT, IDC_CHK_INTERVAL, IDC_CHK_APN,
-    IDC_CHK_GPRS_LOGIN, IDC_CHK_TIMEZONE, IDC_CHK_PROTOCOL, IDC_CHK_PASSWORD,
-    IDC_CHK_AUTH1,     IDC_CHK_AUTH2,     IDC_CHK_AUTH3,    IDC_CHK_DNS};
+    IDC_CHK_DEVICE_ID,  IDC_CHK_ADDR_PORT, IDC_CHK_INTERVAL, IDC_CHK_APN,
+    IDC_CHK_GPRS_LOGIN, IDC_CHK_TIMEZONE,  IDC_CHK_PROTOCOL, IDC_CHK_PASSWORD,
+    IDC_CHK_AUTH1,      IDC_CHK_AUTH2,     IDC_CHK_AUTH3,    IDC_CHK_DNS};
 
 void FillIn(WindowServices& window) {
   window.SetText(IDC_EDIT_GPRS_USER, "user");

@@ -13,9 +13,9 @@ constexpr auto PROGRAM = "corvel-config";
 // Options QGuiApplication and QApplication take out of argv themselves: the first group with a
 // value after them, the second alone.
 constexpr std::array<const char*, 13> QT_OPTIONS_WITH_VALUE = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",    "session",       "display", "geometry",
-    "style",    "stylesheet",         "name"};
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name"};
 constexpr std::array<const char*, 5> QT_FLAGS = {"reverse", "widgetcount", "nograb", "dograb",
                                                  "sync"};
 

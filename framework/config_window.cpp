@@ -71,8 +71,7 @@ ConfigWindow::ConfigWindow(QWidget* parent)
 #ifndef Q_OS_WIN
   // Elsewhere the window manager owns the title bar's menu: the window opens its own.
   auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-  connect(menuKey, &QShortcut::activated, this,
-          [this] { menu->Popup(mapToGlobal(QPoint(0, 0))); });
+  connect(menuKey, &QShortcut::activated, this, [this] { menu->Popup(mapToGlobal(QPoint(0, 0))); });
 #endif
 }
 
@@ -349,12 +348,12 @@ void ConfigWindow::MessageBox(const MessageBoxRequest& request) {
   if (!request.detail.empty()) {
     // A smaller line under the message. Escaped, so a device's name is never read as markup;
     // the box is widened so that a path is not broken over two lines.
-    box.setInformativeText(QStringLiteral("<small>%1</small>")
-                               .arg(Qt::convertFromPlainText(Utf8(request.detail))));
+    box.setInformativeText(
+        QStringLiteral("<small>%1</small>").arg(Qt::convertFromPlainText(Utf8(request.detail))));
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-      grid->addItem(new QSpacerItem(DETAIL_BOX_MIN_WIDTH, 0, QSizePolicy::Minimum,
-                                    QSizePolicy::Expanding),
-                    grid->rowCount(), 0, 1, grid->columnCount());
+      grid->addItem(
+          new QSpacerItem(DETAIL_BOX_MIN_WIDTH, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+          grid->rowCount(), 0, 1, grid->columnCount());
     }
   }
   box.exec();

@@ -9,9 +9,9 @@
 #include "app/config_dialog.h"
 #include "serial/qt_serial_port.h"
 #include "tests/e2e/real_time_driver.h"
-#include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
 namespace {
@@ -92,8 +92,8 @@ TEST_F(ModelOnPty, ABatchOfThreeGroupsEndsWithAllSelectedSetOk) {
 }
 
 TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
-  const auto link = std::filesystem::temp_directory_path() /
-                    ("corvel-e2e-" + std::to_string(getpid()));
+  const auto link =
+      std::filesystem::temp_directory_path() / ("corvel-e2e-" + std::to_string(getpid()));
   // The line drops a moment after the first reply and comes back three seconds later.
   Start({"--hangup-after", "1", "--back-after-ms", "3000", "--link", link.string()}, 8);
   dialog.OnClicked(IDC_BTN_SET_PROTOCOL);
@@ -108,8 +108,9 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double cpu = ProcessCpuSeconds(getpid()) - cpuBefore;
 
-  std::printf("unplugged: %zu \"Send Fail!\" boxes, %.2f %% of a core over %.1f s (%.1f s virtual)\n",
-              window.Messages().size(), 100.0 * cpu / wall, wall, wall * 8);
+  std::printf(
+      "unplugged: %zu \"Send Fail!\" boxes, %.2f %% of a core over %.1f s (%.1f s virtual)\n",
+      window.Messages().size(), 100.0 * cpu / wall, wall, wall * 8);
   EXPECT_EQ(LastLine(), "Operation Fail!");
   ASSERT_FALSE(window.Messages().empty());
   for (const auto& m : window.Messages()) EXPECT_EQ(m.text, "Send Fail!");
@@ -117,8 +118,8 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   // Eight virtual seconds to the real one: the budget of 1 % scales with it.
   EXPECT_LT(cpu / wall, 0.01 * 8) << "cpu " << cpu << " s over " << wall << " s";
 
-  ASSERT_TRUE(sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 5s,
-                               1));
+  ASSERT_TRUE(
+      sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 5s, 1));
   dialog.OnClicked(IDC_BTN_CLOSE_COM);
   OpenCom(link.string());
   window.ClearMessages();

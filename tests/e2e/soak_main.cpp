@@ -16,9 +16,9 @@
 #include "app/config_dialog.h"
 #include "serial/qt_serial_port.h"
 #include "tests/e2e/real_time_driver.h"
-#include "tests/support/tracker_sim_process.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/log_lines.h"
+#include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
 namespace {
@@ -173,16 +173,17 @@ int Run(const Options& o) {
   const int fdsAfterCycles = OpenFileDescriptors();
   const long rssAfterCycles = ResidentKilobytes();
 
-  std::printf("exchanges: %d in %.1f s (%.0f ms each), wrong or missing outcomes: %d, "
-              "lost replies not retransmitted for: %d\n",
-              o.exchanges, seconds, 1000.0 * seconds / o.exchanges, wrong, unrepaired);
+  std::printf(
+      "exchanges: %d in %.1f s (%.0f ms each), wrong or missing outcomes: %d, "
+      "lost replies not retransmitted for: %d\n",
+      o.exchanges, seconds, 1000.0 * seconds / o.exchanges, wrong, unrepaired);
   std::printf("first-reply faults:");
   for (const auto& [fault, count] : faultCounts) std::printf(" %s=%d", fault.c_str(), count);
   std::printf("\nfile descriptors: %d after 100, %d at the end\n", fdsAfterHundred, fdsAtEnd);
   std::printf("resident memory: %ld kB after 100, %ld kB at the end\n", rssAfterHundred, rssAtEnd);
-  std::printf("open/close cycles: %d, failed opens: %d, descriptors %d -> %d, memory %ld -> %ld kB\n",
-              o.cycles, failedOpens, fdsBeforeCycles, fdsAfterCycles, rssBeforeCycles,
-              rssAfterCycles);
+  std::printf(
+      "open/close cycles: %d, failed opens: %d, descriptors %d -> %d, memory %ld -> %ld kB\n",
+      o.cycles, failedOpens, fdsBeforeCycles, fdsAfterCycles, rssBeforeCycles, rssAfterCycles);
 
   // AddressSanitizer keeps freed memory in quarantine, so resident memory only grows there;
   // that build leaves leaks to LeakSanitizer at exit.

@@ -177,8 +177,9 @@ TEST_F(WindowBehaviourTest, PollTimerKeepsTickingWhileAMessageBoxIsOpen) {
 }
 
 TEST_F(WindowBehaviourTest, AFailedOpenSaysWhyUnderTheFixedMessage) {
-  port.FailOpen(OpenError::NoPermission,
-                "No permission to open /dev/ttyUSB0. The user alice is not in the group <dialout>.");
+  port.FailOpen(
+      OpenError::NoPermission,
+      "No permission to open /dev/ttyUSB0. The user alice is not in the group <dialout>.");
   QString text, detail;
   ModalWatcher watcher([&](QDialog& box) {
     auto* message = qobject_cast<QMessageBox*>(&box);

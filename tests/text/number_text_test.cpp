@@ -1,3 +1,5 @@
+#include "text/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "text/number_text.h"
 
 namespace corvel {
 namespace {
