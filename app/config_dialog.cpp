@@ -36,7 +36,7 @@ bool ConfigDialog::OnInitDialog() {
   window.SetWindowIcon(IDR_MAINFRAME);
 
   window.ComboSelect(IDC_COMBO_PORT, 0);
-  portHandle = nullptr;
+  // No port is open yet: the port object says so itself.
   window.Enable(IDC_BTN_OPEN_COM, true);
   window.Enable(IDC_BTN_CLOSE_COM, false);
 
@@ -48,7 +48,7 @@ bool ConfigDialog::OnInitDialog() {
   UpdateData(false);
 
   window.SetTimer(TIMER_POLL, POLL_PERIOD);
-  Exchange().awaitingReply = false;
+  engine.Abandon();
   window.SetAddress(IDC_IPADDR_SERVER, build_settings::DEFAULT_SERVER_IP);
   serverPort = SERVER_PORT_DEFAULT;
   timeZone = TIME_ZONE_DEFAULT;
@@ -63,7 +63,7 @@ bool ConfigDialog::OnInitDialog() {
 }
 
 void ConfigDialog::OnDestroy() {
-  if (portHandle != nullptr) ClosePort();
+  if (PortHandle() != nullptr) ClosePort();
   window.KillTimer(TIMER_POLL);
   window.KillTimer(TIMER_BATCH);
 }
@@ -203,7 +203,24 @@ EchoValues ConfigDialog::Echo() const {
 }
 
 void ConfigDialog::BeginExchange(const CommandFrame& frame, std::uint8_t code) {
-  poller.BeginExchange(frame, code);
+  engine.Begin(frame, code);
+}
+
+void ConfigDialog::Answered(const Answer& answer) {
+  if (answer.line.empty()) return;
+  if (answer.refreshAround) Refresh();
+  AppendLog(std::string(answer.line));
+  if (answer.refreshAround) Refresh();
+}
+
+void ConfigDialog::ImeiReported(std::string_view imei) {
+  AppendLog("IMEI:" + std::string(imei));
+}
+
+void ConfigDialog::GaveUp() {
+  Refresh();
+  AppendLog(std::string(GIVE_UP_LINE));
+  if (batchRunning) StopBatch();
 }
 
 }  // namespace corvel

@@ -1,8 +1,9 @@
 // ConfigDialog: the configuration window's model, free of any toolkit.
 //
 //   click "Set" ─► OnSetXxx ─► UpdateData(TRUE) ─► checks ─► AppendLog("Start ...")
-//                    └─► Encode (protocol/) ─► WritePort ─► poller.BeginExchange
-//   TIMER_POLL (100 ms) ─► PollReply ─► ReadPort ─► FindReplyFrame ─► dispatch ─► AppendLog
+//                    └─► Encode (protocol/) ─► WritePort ─► engine.Begin
+//   TIMER_POLL (100 ms) ─► PollReply ─► engine.PollTick ─► ReadPort ─► FindReplyFrame
+//                    └─► the reply's rule ─► Answered / GaveUp ─► AppendLog
 //   TIMER_BATCH (50 ms) ─► RunBatchStep ─► the next ticked group's OnSetXxx
 //
 // A host (the Qt window, or the headless host of the tests) builds the controls from the dialog
@@ -17,7 +18,7 @@
 
 #include "app/control_ids.h"
 #include "app/window_services.h"
-#include "exchange/reply_poller.h"
+#include "exchange/exchange_engine.h"
 #include "protocol/commands.h"
 #include "serial/serial_port.h"
 
@@ -25,14 +26,15 @@ namespace corvel {
 
 class DataExchange;
 
-inline constexpr auto POLL_PERIOD = std::chrono::milliseconds{100};
 inline constexpr auto BATCH_PERIOD = std::chrono::milliseconds{50};
 inline constexpr std::uint8_t BATCH_STEP_COUNT = 13;
 
 inline constexpr std::string_view SET_ALL_CAPTION = "Set All Select";
 inline constexpr std::string_view STOP_SET_CAPTION = "Stop Set";
 
-class ConfigDialog : private ExchangeHost {
+// The window is the exchange engine's front end: its port is the line, its log pane and controls
+// take the outcomes, its fields are what echoes are compared with.
+class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private EchoSource {
  public:
   // `port` is the one serial port object the window opens and closes; `appName` captions every
   // message box (the program file's name without extension).
@@ -61,15 +63,18 @@ class ConfigDialog : private ExchangeHost {
   void DoDataExchange(DataExchange& dx);
 
   // --- Log pane --------------------------------------------------------------------------
-  void AppendLog(std::string line) override;
+  void AppendLog(std::string line);
 
   // --- Serial port -----------------------------------------------------------------------
   void OnOpenCom();
   void OnCloseCom();
   bool ConfigurePort();
   void ClosePort();
-  void WritePort(std::span<const std::uint8_t> bytes) override;
-  std::size_t ReadPort(std::span<std::uint8_t> out) override;
+  void WritePort(std::span<const std::uint8_t> bytes);
+  std::size_t ReadPort(std::span<std::uint8_t> out);
+  // The open port; null when none is open. The port object is the one record of that: a device
+  // that went away has closed it.
+  SerialPort* PortHandle() const { return port.IsOpen() ? &port : nullptr; }
 
   // --- Commands --------------------------------------------------------------------------
   void OnSetDeviceId();
@@ -89,19 +94,17 @@ class ConfigDialog : private ExchangeHost {
 
   // --- Exchange and batch ----------------------------------------------------------------
   void BeginExchange(const CommandFrame& frame, std::uint8_t code);
-  void PollReply() { poller.PollReply(); }
+  void PollReply() { engine.PollTick(); }
   void OnSetAll();
   void RunBatchStep();
-  void StopBatch() override;
+  void StopBatch();
 
-  PendingExchange& Exchange() { return poller.Pending(); }
-  const PendingExchange& Exchange() const { return poller.Pending(); }
+  const PendingExchange& Exchange() const { return engine.State(); }
 
   // --- Exchange state ----------------------------------------------------------------------
   std::uint8_t batchStep = 0;
   bool batchRunning = false;
   Ipv4Octets serverIp{};
-  SerialPort* portHandle = nullptr;  // the open port; null when none is open
 
   // --- Values, in data-exchange order ------------------------------------------------------
   std::string deviceId;
@@ -135,11 +138,19 @@ class ConfigDialog : private ExchangeHost {
   const std::string& AppName() const { return appName; }
 
  private:
-  // ExchangeHost
-  bool PortOpen() const override { return portHandle != nullptr; }
-  void Refresh() override { UpdateData(false); }
-  bool BatchRunning() const override { return batchRunning; }
+  // ExchangeLine
+  void Write(std::span<const std::uint8_t> bytes) override { WritePort(bytes); }
+  std::size_t Read(std::span<std::uint8_t> out) override { return ReadPort(out); }
+  bool IsOpen() const override { return port.IsOpen(); }
+  // ExchangeOutcomes
+  void Answered(const Answer& answer) override;
+  void ImeiReported(std::string_view imei) override;
+  void GaveUp() override;
+  // EchoSource
   EchoValues Echo() const override;
+
+  // Writes the values back into the controls (the log pane untouched).
+  void Refresh() { UpdateData(false); }
 
   void ShowMessage(std::string_view text, std::string_view detail = {});
   void EnableCommandButtons(bool enabled);
@@ -155,7 +166,7 @@ class ConfigDialog : private ExchangeHost {
   WindowServices& window;
   SerialPort& port;
   std::string appName;
-  ReplyPoller poller{*this};
+  ExchangeEngine engine{*this, *this, *this};
   bool batchStepRunning = false;
 };
 

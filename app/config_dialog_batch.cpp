@@ -43,11 +43,11 @@ void ConfigDialog::OnSetAll() {
     batchStep = 0;
     window.SetTimer(TIMER_BATCH, BATCH_PERIOD);
     // An exchange still awaited from a single command goes on, but its reply no longer counts.
-    Exchange().pendingCommand = 0;
+    engine.ForgetAwaitedCode();
     return;
   }
   StopBatch();
-  Exchange().awaitingReply = false;
+  engine.Abandon();
 }
 
 void ConfigDialog::StopBatch() {
@@ -59,7 +59,7 @@ void ConfigDialog::StopBatch() {
 void ConfigDialog::RunBatchStep() {
   // A step held in a message box is still running; the ticks meanwhile are dropped.
   if (batchStepRunning) return;
-  if (Exchange().pendingCommand != 0) return;
+  if (engine.AwaitedCode() != 0) return;
   batchStepRunning = true;
   if (batchStep < BATCH_STEP_COUNT) {
     const BatchStep& step = BATCH_STEPS[batchStep];

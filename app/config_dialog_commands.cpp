@@ -56,7 +56,7 @@ void ConfigDialog::OnSetDeviceId() {
   if (!ReadFieldsForCommand()) return;
   if (deviceId.size() < DEVICE_ID_LENGTH) {
     StopBatch();
-    Exchange().awaitingReply = false;
+    engine.Abandon();
     ShowMessage("Device ID Must Be 11 Bits!");
     return;
   }

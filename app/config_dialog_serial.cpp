@@ -12,7 +12,7 @@ void ConfigDialog::OnOpenCom() {
   const std::string name = window.ComboSelectedIndex(IDC_COMBO_PORT) != NO_SELECTION
                                ? window.ComboSelectedText(IDC_COMBO_PORT)
                                : std::string(TrimBlanks(window.GetText(IDC_COMBO_PORT)));
-  if (portHandle != nullptr) ClosePort();
+  if (PortHandle() != nullptr) ClosePort();
 
   const OpenResult opened = name.empty()
                                 ? OpenResult{OpenError::NoSuchDevice, "No port name was given."}
@@ -21,7 +21,6 @@ void ConfigDialog::OnOpenCom() {
     ShowMessage("Open COM Fail!", opened.detail);
     return;
   }
-  portHandle = &port;
   port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
   port.Purge();
   port.SetTimeouts(PortTimeouts{});
@@ -40,36 +39,33 @@ void ConfigDialog::OnOpenCom() {
 void ConfigDialog::OnCloseCom() {
   window.Enable(IDC_BTN_OPEN_COM, true);
   window.Enable(IDC_BTN_CLOSE_COM, false);
-  if (portHandle != nullptr) portHandle->Close();
-  portHandle = nullptr;
+  port.Close();
   EnableCommandButtons(false);
   if (batchRunning) StopBatch();
-  Exchange().awaitingReply = false;
+  engine.Abandon();
 }
 
 bool ConfigDialog::ConfigurePort() {
-  if (portHandle == nullptr) return false;
-  return portHandle->Configure(LineSettings{});
+  return port.IsOpen() && port.Configure(LineSettings{});
 }
 
 void ConfigDialog::ClosePort() {
-  if (portHandle == nullptr) return;
-  portHandle->SetDtr(false);
-  portHandle->Purge();
-  portHandle->Close();
-  portHandle = nullptr;
+  if (!port.IsOpen()) return;
+  port.SetDtr(false);
+  port.Purge();
+  port.Close();
 }
 
 void ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
-  const bool written = portHandle != nullptr && portHandle->Write(bytes);
+  const bool written = port.IsOpen() && port.Write(bytes);
   if (!written) ShowMessage("Send Fail!");
 }
 
 std::size_t ConfigDialog::ReadPort(std::span<std::uint8_t> out) {
-  if (portHandle == nullptr) return 0;
-  const std::size_t count = std::min(out.size(), portHandle->BytesWaiting());
+  if (!port.IsOpen()) return 0;
+  const std::size_t count = std::min(out.size(), port.BytesWaiting());
   if (count == 0) return 0;
-  return portHandle->Read(out.first(count));
+  return port.Read(out.first(count));
 }
 
 }  // namespace corvel

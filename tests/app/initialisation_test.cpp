@@ -29,7 +29,7 @@ TEST_F(Initialised, ShowsTheDefaults) {
   EXPECT_EQ(dialog.startTime, 540u);
   EXPECT_FALSE(dialog.batchRunning);
   EXPECT_FALSE(dialog.Exchange().awaitingReply);
-  EXPECT_EQ(dialog.portHandle, nullptr);
+  EXPECT_EQ(dialog.PortHandle(), nullptr);
 }
 
 TEST_F(Initialised, OnlyExitAndOpenComCanBeClicked) {
@@ -98,7 +98,7 @@ TEST_F(Ending, DestroyClosesAnOpenPortOnceAndKillsTheTimers) {
   Click(IDC_BTN_SET_ALL);
   dialog.OnDestroy();
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_EQ(dialog.portHandle, nullptr);
+  EXPECT_EQ(dialog.PortHandle(), nullptr);
   EXPECT_FALSE(window.TimerRunning(TIMER_POLL));
   EXPECT_FALSE(window.TimerRunning(TIMER_BATCH));
   const auto& calls = port.Calls();

@@ -32,7 +32,7 @@ TEST_F(SerialHandlers, OpenComConfiguresTheLineAndEnablesTheCommands) {
   EXPECT_EQ(s.stopBits, StopBits::One);
   EXPECT_FALSE(s.ctsFlow || s.dsrFlow || s.xonXoffIn || s.xonXoffOut);
   EXPECT_TRUE(s.dtrOn && s.rtsOn);
-  EXPECT_EQ(dialog.portHandle, &port);
+  EXPECT_EQ(dialog.PortHandle(), &port);
   ExpectPortButtons(window, true);
   EXPECT_FALSE(window.Control(IDC_BTN_SET_MONITOR_MODE).visible);
 }
@@ -50,7 +50,7 @@ TEST_F(SerialHandlers, AFailedOpenLeavesNoPortAndExplains) {
   EXPECT_EQ(window.Messages()[0].text, "Open COM Fail!");
   EXPECT_EQ(window.Messages()[0].detail, "No permission to open /dev/ttyS0.");
   EXPECT_EQ(window.Messages()[0].caption, APP_NAME);
-  EXPECT_EQ(dialog.portHandle, nullptr);
+  EXPECT_EQ(dialog.PortHandle(), nullptr);
   ExpectPortButtons(window, false);
 }
 
@@ -58,7 +58,7 @@ TEST_F(SerialHandlers, RefusedSettingsKeepThePortUntilTheNextOpen) {
   port.FailConfigure(true);
   OpenPort();
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Connect COM Fail!"});
-  EXPECT_EQ(dialog.portHandle, &port);
+  EXPECT_EQ(dialog.PortHandle(), &port);
   ExpectPortButtons(window, false);
 
   port.FailConfigure(false);

@@ -35,7 +35,7 @@ class ModelOnPty : public ::testing::Test {
   void OpenCom(const std::string& path) {
     window.Type(IDC_COMBO_PORT, path);
     dialog.OnClicked(IDC_BTN_OPEN_COM);
-    ASSERT_EQ(dialog.portHandle, &port) << "could not open " << path;
+    ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << path;
   }
   bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
     return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply; }, timeout);

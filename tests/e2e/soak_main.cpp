@@ -95,7 +95,7 @@ int Run(const Options& o) {
   window.Type(IDC_EDIT_DNS, "soak.example");
   window.Type(IDC_COMBO_PORT, sim.PortPath());
   dialog.OnClicked(IDC_BTN_OPEN_COM);
-  if (dialog.portHandle == nullptr) {
+  if (dialog.PortHandle() == nullptr) {
     std::fprintf(stderr, "soak: cannot open %s\n", sim.PortPath().c_str());
     return 2;
   }
@@ -168,7 +168,7 @@ int Run(const Options& o) {
   for (int c = 0; c < o.cycles; ++c) {
     dialog.OnClicked(IDC_BTN_CLOSE_COM);
     dialog.OnClicked(IDC_BTN_OPEN_COM);
-    if (dialog.portHandle == nullptr) ++failedOpens;
+    if (dialog.PortHandle() == nullptr) ++failedOpens;
   }
   const int fdsAfterCycles = OpenFileDescriptors();
   const long rssAfterCycles = ResidentKilobytes();

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/frame_assembler.h"
 #include "tools/tracker-sim/faults.h"
-#include "tools/tracker-sim/frame_assembler.h"
 #include "tools/tracker-sim/tracker_settings.h"
 
 namespace corvel::sim {

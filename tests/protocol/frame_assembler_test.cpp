@@ -1,15 +1,17 @@
-#include "tools/tracker-sim/frame_assembler.h"
+#include "protocol/frame_assembler.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/sim/test_bytes.h"
 
-namespace corvel::sim {
+namespace corvel {
 namespace {
 
-using test::DEVICE_ID;
-using test::Hex;
-using test::PROTOCOL;
+using sim::test::DEVICE_ID;
+using sim::test::DEVICE_ID_REPLY;
+using sim::test::Hex;
+using sim::test::PROTOCOL;
+using sim::test::PROTOCOL_REPLY;
 using Bytes = std::vector<std::uint8_t>;
 
 // The frames that came out, in order; dropped bytes joined separately.
@@ -110,6 +112,47 @@ TEST(FrameAssembler, IncompleteTailWaitsAndNothingIsLost) {
   EXPECT_EQ(out.frames[0], PROTOCOL);
 }
 
+// Replies as a front end reading byte by byte sees them: the window's finder decides what counts.
+const StreamCase REPLY_CASES[] = {
+    {"noise_before", Cat({Hex("00 13 FE"), PROTOCOL_REPLY}), {PROTOCOL_REPLY}, Hex("00 13 FE")},
+    {"any_second_byte", Hex("55 00 01 D2 D3"), {Hex("55 00 01 D2 D3")}, {}},
+    {"bad_checksum_then_good",
+     Cat({Hex("55 AA 01 D2 D4"), PROTOCOL_REPLY}),
+     {PROTOCOL_REPLY},
+     Hex("55 AA 01 D2 D4")},
+    {"stray_start_with_long_length",
+     Cat({Hex("55 AA C0"), DEVICE_ID_REPLY}),
+     {DEVICE_ID_REPLY},
+     Hex("55 AA C0")},
+    {"commands_are_not_replies", Cat({PROTOCOL, PROTOCOL_REPLY}), {PROTOCOL_REPLY}, PROTOCOL},
+};
+
+class ReplyStream : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(ReplyStream, FindsRepliesAndDropsTheRest) {
+  FrameAssembler assembler(FrameKind::Reply);
+  const Outcome out = Collect(assembler.Push(GetParam().input));
+  EXPECT_EQ(out.frames, GetParam().frames);
+  EXPECT_EQ(out.dropped, GetParam().dropped);
+  EXPECT_EQ(assembler.Buffered(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplyStream, testing::ValuesIn(REPLY_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameAssembler, AReplySplitAtEveryByteBoundaryIsJoined) {
+  for (std::size_t cut = 1; cut < DEVICE_ID_REPLY.size(); ++cut) {
+    FrameAssembler assembler(FrameKind::Reply);
+    const std::span<const std::uint8_t> all(DEVICE_ID_REPLY);
+    Outcome out = Collect(assembler.Push(all.first(cut)));
+    EXPECT_TRUE(out.frames.empty()) << "cut " << cut;
+    out = Collect(assembler.Push(all.subspan(cut)), out);
+    ASSERT_EQ(out.frames.size(), 1u) << "cut " << cut;
+    EXPECT_EQ(out.frames[0], DEVICE_ID_REPLY);
+    EXPECT_TRUE(out.dropped.empty());
+  }
+}
+
 TEST(FrameAssembler, NoiseNeverGrowsTheBufferBeyondOneFrame) {
   // Every byte value, many times: whatever the stream, the buffer stays bounded.
   FrameAssembler assembler;
@@ -123,4 +166,4 @@ TEST(FrameAssembler, NoiseNeverGrowsTheBufferBeyondOneFrame) {
 }
 
 }  // namespace
-}  // namespace corvel::sim
+}  // namespace corvel

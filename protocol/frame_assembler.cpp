@@ -1,29 +1,43 @@
-#include "tools/tracker-sim/frame_assembler.h"
+#include "protocol/frame_assembler.h"
 
 #include <algorithm>
 
-namespace corvel::sim {
+namespace corvel {
 namespace {
 
-// Command frames are at most FRAME_MAX bytes, so L is 1 (code only) to FRAME_MAX - 4.
-constexpr std::size_t LENGTH_LIMIT = FRAME_MAX - 4;
+struct Shape {
+  std::uint8_t start1;
+  bool checkStart2;
+  std::uint8_t start2;
+  std::size_t lengthLimit;
+};
 
-bool PlausibleLength(std::uint8_t lengthByte) {
-  return lengthByte >= 1 && lengthByte <= LENGTH_LIMIT;
-}
+// Command frames are at most FRAME_MAX bytes; a reply may fill the finder's whole area. The
+// window's finder does not look at a reply's second byte, so neither does this.
+constexpr Shape COMMAND_SHAPE = {COMMAND_START_1, true, COMMAND_START_2, FRAME_MAX - 4};
+constexpr Shape REPLY_SHAPE = {REPLY_START_1, false, REPLY_START_2, LENGTH_MAX};
 
-// A valid command frame that lies wholly in `bytes` from its first byte.
-std::optional<FoundFrame> CompleteFrameAt(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 3 || bytes[0] != COMMAND_START_1 || bytes[1] != COMMAND_START_2) {
-    return std::nullopt;
-  }
-  if (!PlausibleLength(bytes[2])) return std::nullopt;
-  const std::size_t size = std::size_t{bytes[2]} + 4;
-  if (bytes.size() < size) return std::nullopt;
-  return FindCommandFrame(bytes.first(size));
+const Shape& ShapeOf(FrameKind kind) {
+  return kind == FrameKind::Command ? COMMAND_SHAPE : REPLY_SHAPE;
 }
 
 }  // namespace
+
+bool FrameAssembler::PlausibleLength(std::uint8_t lengthByte) const {
+  return lengthByte >= 1 && lengthByte <= ShapeOf(kind).lengthLimit;
+}
+
+// A valid frame that lies wholly in `bytes` from its first byte.
+std::optional<FoundFrame> FrameAssembler::CompleteFrameAt(
+    std::span<const std::uint8_t> bytes) const {
+  const Shape& shape = ShapeOf(kind);
+  if (bytes.size() < 3 || bytes[0] != shape.start1) return std::nullopt;
+  if (shape.checkStart2 && bytes[1] != shape.start2) return std::nullopt;
+  if (!PlausibleLength(bytes[2])) return std::nullopt;
+  const std::size_t size = std::size_t{bytes[2]} + 4;
+  if (bytes.size() < size) return std::nullopt;
+  return FindFrame(bytes.first(size), shape.start1);
+}
 
 std::vector<AssembledItem> FrameAssembler::Push(std::span<const std::uint8_t> piece) {
   buffer.insert(buffer.end(), piece.begin(), piece.end());
@@ -57,13 +71,14 @@ bool FrameAssembler::SkipToLaterFrame(std::vector<AssembledItem>& out) {
 }
 
 bool FrameAssembler::Step(std::vector<AssembledItem>& out) {
-  const auto start = std::find(buffer.begin(), buffer.end(), COMMAND_START_1);
+  const Shape& shape = ShapeOf(kind);
+  const auto start = std::find(buffer.begin(), buffer.end(), shape.start1);
   if (start != buffer.begin()) {
     Drop(static_cast<std::size_t>(start - buffer.begin()), out);
     return true;
   }
   if (buffer.size() < 2) return false;
-  if (buffer[1] != COMMAND_START_2) {
+  if (shape.checkStart2 && buffer[1] != shape.start2) {
     Drop(1, out);
     return true;
   }
@@ -88,4 +103,4 @@ bool FrameAssembler::Step(std::vector<AssembledItem>& out) {
   return true;
 }
 
-}  // namespace corvel::sim
+}  // namespace corvel
