@@ -68,7 +68,6 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   // --- Serial port -----------------------------------------------------------------------
   void OnOpenCom();
   void OnCloseCom();
-  bool ConfigurePort();
   void ClosePort();
   void WritePort(std::span<const std::uint8_t> bytes);
   std::size_t ReadPort(std::span<std::uint8_t> out);

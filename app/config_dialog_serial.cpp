@@ -3,6 +3,7 @@
 
 #include "app/config_dialog.h"
 #include "app/data_exchange.h"
+#include "serial/line_setup.h"
 
 namespace corvel {
 
@@ -21,15 +22,11 @@ void ConfigDialog::OnOpenCom() {
     ShowMessage("Open COM Fail!", opened.detail);
     return;
   }
-  port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
-  port.Purge();
-  port.SetTimeouts(PortTimeouts{});
-  if (!ConfigurePort()) {
+  if (!PrepareLine(port)) {
     // The port stays open; the next Open Com or the window's end releases it.
     ShowMessage("Connect COM Fail!");
     return;
   }
-  port.SetDtr(true);
 
   window.Enable(IDC_BTN_OPEN_COM, false);
   window.Enable(IDC_BTN_CLOSE_COM, true);
@@ -45,15 +42,8 @@ void ConfigDialog::OnCloseCom() {
   engine.Abandon();
 }
 
-bool ConfigDialog::ConfigurePort() {
-  return port.IsOpen() && port.Configure(LineSettings{});
-}
-
 void ConfigDialog::ClosePort() {
-  if (!port.IsOpen()) return;
-  port.SetDtr(false);
-  port.Purge();
-  port.Close();
+  ReleaseLine(port);
 }
 
 void ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {

@@ -32,6 +32,7 @@ void ExchangeEventDriver::BytesArrived() {
   std::array<std::uint8_t, READ_CHUNK> chunk{};
   for (std::size_t n = line.Read(chunk); n != 0; n = line.Read(chunk)) {
     for (const AssembledItem& item : assembler.Push(std::span(chunk).first(n))) {
+      if (onReceived) onReceived(item);
       if (item.dropped) continue;
       engine.Offer(item.frame);
       // The next command went out from inside an outcome: what is left is older than it.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "exchange/exchange_engine.h"
@@ -35,6 +36,9 @@ class ExchangeEventDriver {
   void TimeReached(Instant now);
   // When TimeReached should next run; none while no reply is awaited.
   std::optional<Instant> NextDeadline() const;
+
+  // Every frame and every run of dropped bytes taken from the line, before it is acted on.
+  std::function<void(const AssembledItem&)> onReceived;
 
  private:
   void DropWaitingInput();

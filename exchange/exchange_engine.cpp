@@ -55,9 +55,12 @@ bool DeviceIdEchoed(const ReplyFrame& reply, std::string_view deviceId) {
 
 bool ServerAddressEchoed(const ReplyFrame& reply, const EchoValues& values) {
   const auto port = Word(values.serverPort);
-  const std::array<std::uint8_t, 6> expected = {values.serverIp[0], values.serverIp[1],
-                                                values.serverIp[2], values.serverIp[3],
-                                                port[0],            port[1]};
+  const std::array<std::uint8_t, 6> expected = {values.serverIp[0],
+                                                values.serverIp[1],
+                                                values.serverIp[2],
+                                                values.serverIp[3],
+                                                port[0],
+                                                port[1]};
   return EchoMatches(reply, expected);
 }
 

@@ -44,7 +44,9 @@ class RecordingOutcomes : public ExchangeOutcomes {
     answered.push_back(answer.code);
     if (onAnswered) onAnswered(answer);
   }
-  void ImeiReported(std::string_view imei) override { calls.push_back("IMEI:" + std::string(imei)); }
+  void ImeiReported(std::string_view imei) override {
+    calls.push_back("IMEI:" + std::string(imei));
+  }
   void GaveUp() override { calls.emplace_back(GIVE_UP_LINE); }
 
   std::vector<std::string> calls;

@@ -116,9 +116,8 @@ TEST_F(SameRulesAsTheWindow, EveryReplyEndsOrNotAsInTheWindow) {
   Bytes noisy = Hex({0x00, 0x13, 0xFE});
   noisy.insert(noisy.end(), DEVICE_ID_ECHO.begin(), DEVICE_ID_ECHO.end());
   const std::vector<Case> cases = {
-      {"echo", DEVICE_ID_ECHO},     {"noise before", noisy},
-      {"bad checksum", badSum},     {"wrong echo", wrongEcho},
-      {"another code", Reply(CMD_APN)},
+      {"echo", DEVICE_ID_ECHO},  {"noise before", noisy},          {"bad checksum", badSum},
+      {"wrong echo", wrongEcho}, {"another code", Reply(CMD_APN)},
   };
   OpenPort();
   for (const auto& c : cases) {

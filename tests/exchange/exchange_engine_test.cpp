@@ -76,7 +76,8 @@ TEST(ExchangeEngine, ReadInfoTellsTheImeiBeforeItsAnswer) {
   Engine e;
   e.engine.Begin(*EncodeReadInfo(), CMD_READ_INFO);
   Bytes payload{INFO_IMEI};
-  for (char c : std::string_view("356938035643809")) payload.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string_view("356938035643809"))
+    payload.push_back(static_cast<std::uint8_t>(c));
   e.line.Queue(ReplyBytes(CMD_READ_INFO, payload));
   std::vector<std::string> seenAtAnswer;
   e.outcomes.onAnswered = [&](const Answer&) { seenAtAnswer = e.outcomes.calls; };

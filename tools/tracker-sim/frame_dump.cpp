@@ -1,52 +1,8 @@
 #include "tools/tracker-sim/frame_dump.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <vector>
-
-#include "protocol/commands.h"
+#include "protocol/frame_hex.h"
 
 namespace corvel::sim {
-namespace {
-
-// Positions of secret bytes in a command frame (payload starts at 4). The sum is counted too:
-// with a known user name it would narrow a guess of the password.
-std::vector<bool> SecretMask(std::span<const std::uint8_t> bytes) {
-  std::vector<bool> mask(bytes.size(), false);
-  if (bytes.size() < 5 || bytes[0] != COMMAND_START_1 || bytes[1] != COMMAND_START_2) return mask;
-  const std::size_t end = std::min(bytes.size(), std::size_t{bytes[2]} + 4);  // one past the sum
-  std::size_t from = end;
-  if (bytes[3] == CMD_DEVICE_PASSWORD) {
-    from = 4;
-  } else if (bytes[3] == CMD_GPRS_LOGIN) {
-    // count, user, count, password: the password starts after the second count byte
-    const std::size_t secondCount = 4 + 1 + std::size_t{bytes[4]};
-    from = std::min(end, secondCount + 1);
-    if (secondCount >= end) from = 4;  // malformed: hide it all rather than guess
-  }
-  for (std::size_t i = from; i < end; ++i) mask[i] = true;
-  if (from < end) mask[end - 1] = true;
-  return mask;
-}
-
-}  // namespace
-
-std::string HexBytes(std::span<const std::uint8_t> bytes, bool showSecrets) {
-  const auto mask = showSecrets ? std::vector<bool>(bytes.size(), false) : SecretMask(bytes);
-  std::string out;
-  out.reserve(bytes.size() * 3);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) out += ' ';
-    if (mask[i]) {
-      out += "**";
-      continue;
-    }
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-    out += hex;
-  }
-  return out;
-}
 
 std::string FormatRecord(const FrameRecord& record, bool showSecrets) {
   std::string line = record.direction == Direction::ToDevice ? "-> " : "<- ";
@@ -55,7 +11,7 @@ std::string FormatRecord(const FrameRecord& record, bool showSecrets) {
     line += "(dropped " + std::to_string(record.bytes.size()) + " bytes)";
     return line;
   }
-  line += record.bytes.empty() ? "(nothing)" : HexBytes(record.bytes, showSecrets);
+  line += record.bytes.empty() ? "(nothing)" : FrameHex(record.bytes, showSecrets);
   if (record.dropped) line += " (dropped)";
   if (record.fault != Fault::None) {
     line += " [";

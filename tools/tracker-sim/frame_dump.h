@@ -4,8 +4,7 @@
 //   <- 00 13 FE 55 AA 01 CB CC [noise]
 //   <- (nothing) [silence]
 //   -> (dropped 2 bytes)              bytes that formed no frame
-// Password bytes of the GPRS login and device password commands, and those frames' sums, print
-// as "**" unless showSecrets: a console log must not carry them.
+// Secrets print as "**" unless showSecrets (protocol/frame_hex.h).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +14,6 @@
 #include "tools/tracker-sim/tracker_device.h"
 
 namespace corvel::sim {
-
-// Hex of the bytes, masking secrets when they form a command frame that carries any.
-std::string HexBytes(std::span<const std::uint8_t> bytes, bool showSecrets);
 
 std::string FormatRecord(const FrameRecord& record, bool showSecrets);
 

@@ -1,0 +1,159 @@
+#include "provision/tracker_session.h"
+
+#include <algorithm>
+
+#include "serial/line_setup.h"
+
+namespace corvel {
+namespace {
+
+constexpr std::string_view READ_INFO_STEP = "read_info";
+constexpr std::string_view DEVICE_ID_STEP = "device_id";
+constexpr std::string_view OPEN_STEP = "open";
+
+bool IsImei(std::string_view text) {
+  return text.size() == IMEI_LENGTH &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string NoReplyReason() {
+  return "no reply within " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(GIVE_UP_AFTER).count()) +
+         " s";
+}
+
+}  // namespace
+
+TrackerSession::TrackerSession(std::string portName, SerialPort& port,
+                               std::vector<PlannedStep> planned, DeviceIdLookup deviceIdFor)
+    : portName(std::move(portName)), port(port), deviceIdFor(std::move(deviceIdFor)) {
+  steps.push_back({std::string(READ_INFO_STEP), *EncodeReadInfo(), {}});
+  steps.insert(steps.end(), std::make_move_iterator(planned.begin()),
+               std::make_move_iterator(planned.end()));
+  report.port = this->portName;
+  driver.onReceived = [this](const AssembledItem& item) {
+    if (onTrace) onTrace(now, false, item.bytes, item.dropped);
+  };
+}
+
+void TrackerSession::Start(Instant at) {
+  now = at;
+  startedAt = at;
+  const OpenResult opened = port.Open(portName);
+  if (!opened.Ok()) {
+    Fail(std::string(OPEN_STEP), opened.detail.empty() ? "cannot open the port" : opened.detail);
+    return;
+  }
+  if (!PrepareLine(port)) {
+    Fail(std::string(OPEN_STEP), "the port refused the line settings (9600 baud, 8N1)");
+    return;
+  }
+  SendStep(0);
+}
+
+void TrackerSession::BytesArrived(Instant at) {
+  if (finished) return;
+  now = at;
+  driver.BytesArrived();
+}
+
+void TrackerSession::TimeReached(Instant at) {
+  if (finished) return;
+  now = at;
+  driver.TimeReached(at);
+}
+
+void TrackerSession::LineLost(Instant at) {
+  if (finished) return;
+  now = at;
+  engine.Abandon();
+  EndStep(false);
+  Fail(steps[current].name, std::string(LINE_LOST));
+}
+
+std::optional<TrackerSession::Instant> TrackerSession::NextDeadline() const {
+  if (finished) return std::nullopt;
+  return driver.NextDeadline();
+}
+
+void TrackerSession::SendStep(std::size_t index) {
+  current = index;
+  tries = 0;
+  stepStartedAt = now;
+  driver.Send(steps[index].frame, now);
+}
+
+void TrackerSession::EndStep(bool ok) {
+  StepReport step{steps[current].name, ok, tries, now - stepStartedAt};
+  report.steps.push_back(step);
+  if (onStepFinished) onStepFinished(step);
+}
+
+void TrackerSession::Fail(std::string step, std::string reason) {
+  if (finished) return;
+  report.ok = false;
+  report.failedStep = std::move(step);
+  report.reason = std::move(reason);
+  Finish();
+}
+
+void TrackerSession::Finish() {
+  finished = true;
+  report.ms = now - startedAt;
+  engine.Abandon();
+  ReleaseLine(port);
+}
+
+void TrackerSession::Write(std::span<const std::uint8_t> bytes) {
+  ++tries;
+  if (onTrace) onTrace(now, true, bytes, false);
+  if (!port.Write(bytes)) LineLost(now);
+}
+
+std::size_t TrackerSession::Read(std::span<std::uint8_t> out) {
+  return port.IsOpen() ? port.Read(out) : 0;
+}
+
+void TrackerSession::ImeiReported(std::string_view imei) {
+  if (IsImei(imei)) report.imei = std::string(imei);
+}
+
+void TrackerSession::Answered(const Answer&) {
+  EndStep(true);
+  if (steps[current].name == READ_INFO_STEP && deviceIdFor && !InsertMappedDeviceId()) return;
+  if (current + 1 < steps.size()) {
+    SendStep(current + 1);
+    return;
+  }
+  report.ok = true;
+  Finish();
+}
+
+bool TrackerSession::InsertMappedDeviceId() {
+  if (!report.imei) {
+    Fail(std::string(DEVICE_ID_STEP), "the tracker reported no IMEI");
+    return false;
+  }
+  const auto deviceId = deviceIdFor(*report.imei);
+  if (!deviceId) {
+    Fail(std::string(DEVICE_ID_STEP), "no device ID for IMEI " + *report.imei);
+    return false;
+  }
+  EchoExpectation echo;
+  echo.deviceId = *deviceId;
+  steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(current) + 1,
+               PlannedStep{std::string(DEVICE_ID_STEP), *EncodeDeviceId(*deviceId), echo});
+  return true;
+}
+
+void TrackerSession::GaveUp() {
+  EndStep(false);
+  Fail(steps[current].name, NoReplyReason());
+}
+
+EchoValues TrackerSession::Echo() const {
+  const EchoExpectation& e = steps[current].echo;
+  return {e.deviceId, e.serverIp, e.serverPort, e.dataInterval, e.startTime};
+}
+
+}  // namespace corvel

@@ -1,0 +1,107 @@
+// One tracker configured from start to end, without a toolkit: the port opened and set up as the
+// window does, Read Info first, then the planned steps one after the other, each written the
+// moment the reply to the one before has arrived. The first step that fails ends the run; its
+// later steps are not sent.
+//
+//   Start(now) ─► open, line settings ─► Read Info ─► [device ID from the IMEI] ─► steps ...
+//   BytesArrived(now) / TimeReached(now) / LineLost(now) ─► the exchange engine's event driver
+//
+// The front end calls these from its event loop (readyRead, a single-shot timer armed for
+// NextDeadline(), the port's loss) and stops when Finished(). Time comes from the front end.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exchange/event_driver.h"
+#include "provision/tracker_report.h"
+#include "serial/serial_port.h"
+
+namespace corvel {
+
+// The values an echo is compared with, kept by the step (EchoValues only looks at them).
+struct EchoExpectation {
+  std::string deviceId;
+  Ipv4Octets serverIp{};
+  std::uint32_t serverPort = 0;
+  std::uint32_t dataInterval = 0;
+  std::uint32_t startTime = 0;
+};
+
+struct PlannedStep {
+  std::string name;  // as the report names it
+  CommandFrame frame;
+  EchoExpectation echo;
+};
+
+// The device ID for an IMEI, or none when the tracker is not in the map.
+using DeviceIdLookup = std::function<std::optional<std::string>(std::string_view imei)>;
+
+inline constexpr std::string_view LINE_LOST = "line lost";
+
+class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private EchoSource {
+ public:
+  using Instant = ExchangeEventDriver::Instant;
+
+  // `steps` are sent after Read Info in their order. With a lookup, a device ID step taken from
+  // the reported IMEI comes first among them.
+  TrackerSession(std::string portName, SerialPort& port, std::vector<PlannedStep> steps,
+                 DeviceIdLookup deviceIdFor = {});
+  TrackerSession(const TrackerSession&) = delete;
+  TrackerSession& operator=(const TrackerSession&) = delete;
+
+  void Start(Instant now);
+  void BytesArrived(Instant now);
+  void TimeReached(Instant now);
+  // The port reported that its device went away.
+  void LineLost(Instant now);
+
+  std::optional<Instant> NextDeadline() const;
+  bool Finished() const { return finished; }
+  const TrackerReport& Report() const { return report; }
+
+  // A step has ended, well or not (for progress lines).
+  std::function<void(const StepReport&)> onStepFinished;
+  // Every frame written (toTracker) and every frame or run of dropped bytes received.
+  std::function<void(Instant at, bool toTracker, std::span<const std::uint8_t> bytes, bool dropped)>
+      onTrace;
+
+ private:
+  // ExchangeLine
+  void Write(std::span<const std::uint8_t> bytes) override;
+  std::size_t Read(std::span<std::uint8_t> out) override;
+  bool IsOpen() const override { return port.IsOpen(); }
+  // ExchangeOutcomes
+  void Answered(const Answer& answer) override;
+  void ImeiReported(std::string_view imei) override;
+  void GaveUp() override;
+  // EchoSource
+  EchoValues Echo() const override;
+
+  void SendStep(std::size_t index);
+  void EndStep(bool ok);
+  void Fail(std::string step, std::string reason);
+  void Finish();
+  // After Read Info: the device ID step from the map, or a failure.
+  bool InsertMappedDeviceId();
+
+  std::string portName;
+  SerialPort& port;
+  std::vector<PlannedStep> steps;
+  DeviceIdLookup deviceIdFor;
+  ExchangeEngine engine{*this, *this, *this};
+  ExchangeEventDriver driver{engine, *this};
+
+  TrackerReport report;
+  Instant now{};
+  Instant startedAt{};
+  Instant stepStartedAt{};
+  std::size_t current = 0;
+  std::uint32_t tries = 0;
+  bool finished = false;
+};
+
+}  // namespace corvel

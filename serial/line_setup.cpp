@@ -1,0 +1,25 @@
+#include "serial/line_setup.h"
+
+namespace corvel {
+
+bool ConfigurePort(SerialPort& port) {
+  return port.IsOpen() && port.Configure(LineSettings{});
+}
+
+void ReleaseLine(SerialPort& port) {
+  if (!port.IsOpen()) return;
+  port.SetDtr(false);
+  port.Purge();
+  port.Close();
+}
+
+bool PrepareLine(SerialPort& port) {
+  port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+  port.Purge();
+  port.SetTimeouts(PortTimeouts{});
+  if (!ConfigurePort(port)) return false;
+  port.SetDtr(true);
+  return true;
+}
+
+}  // namespace corvel

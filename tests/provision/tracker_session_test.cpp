@@ -1,0 +1,188 @@
+// One tracker configured through the event-driven path against the emulator's tracker on a
+// virtual clock: each fault the emulator can put on a reply, a lost line, the device-ID map.
+#include "provision/tracker_session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tools/tracker-sim/sim_serial_port.h"
+
+namespace corvel {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::Fault;
+
+// Every group, in the window's batch order.
+std::vector<PlannedStep> EveryGroup() {
+  const Ipv4Octets ip = {203, 0, 113, 10};
+  std::vector<PlannedStep> steps;
+  EchoExpectation id;
+  id.deviceId = "80571924603";
+  EchoExpectation server;
+  server.serverIp = ip;
+  server.serverPort = 9903;
+  EchoExpectation interval;
+  interval.dataInterval = 60;
+  interval.startTime = 540;
+  steps.push_back({"device_id", *EncodeDeviceId("80571924603"), id});
+  steps.push_back({"server_address", *EncodeServerAddr(ip, 9903), server});
+  steps.push_back({"data_interval", *EncodeDataInterval(60, 540), interval});
+  steps.push_back({"apn", *EncodeApn("internet"), {}});
+  steps.push_back({"gprs_login", *EncodeGprsLogin("fleet", "s3cret"), {}});
+  steps.push_back({"time_zone", *EncodeTimeZone(-5.5f), {}});
+  steps.push_back({"protocol", *EncodeProtocol(false), {}});
+  steps.push_back({"device_password", *EncodeDevicePassword("654321"), {}});
+  steps.push_back({"auth_number_1", *EncodeAuthNumber(0, "+15550100"), {}});
+  steps.push_back({"auth_number_2", *EncodeAuthNumber(1, ""), {}});
+  steps.push_back({"auth_number_3", *EncodeAuthNumber(2, "5550199"), {}});
+  steps.push_back({"dns", *EncodeDns("trackers.example.net", 5050), {}});
+  return steps;
+}
+
+struct Provisioned {
+  explicit Provisioned(std::vector<PlannedStep> steps = EveryGroup(), DeviceIdLookup lookup = {})
+      : session("/dev/ttyUSB7", port, std::move(steps), std::move(lookup)) {}
+
+  // Millisecond by millisecond until the session ends, as its event loop would see it.
+  void Go(std::chrono::milliseconds limit = 60s) {
+    session.Start(0ms);
+    for (auto t = 1ms; !session.Finished() && t < limit; t += 1ms) {
+      port.Advance(1ms);
+      if (port.HungUp()) session.LineLost(t);
+      if (port.BytesWaiting() != 0) session.BytesArrived(t);
+      if (const auto due = session.NextDeadline(); due && *due <= t) session.TimeReached(t);
+    }
+  }
+  std::vector<std::string> StepNames() const {
+    std::vector<std::string> names;
+    for (const auto& s : session.Report().steps) names.push_back(s.step);
+    return names;
+  }
+
+  sim::TrackerDevice device;
+  sim::SimSerialPort port{device};
+  TrackerSession session;
+};
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+  std::uint32_t count;  // replies it applies to; 0 for every reply
+  bool ok;
+  std::uint32_t readInfoTries;
+  std::string reason;
+};
+
+TEST(TrackerSession, EachFaultOnTheFirstReplyOrOnEvery) {
+  const std::vector<FaultCase> cases = {
+      {"no fault", Fault::None, 0, true, 1, ""},
+      {"noise before the reply", Fault::Noise, 1, true, 1, ""},
+      {"split reply is joined", Fault::Split, 1, true, 1, ""},
+      {"delayed reply under 600 ms", Fault::Delay, 1, true, 1, ""},
+      {"silence once", Fault::Silence, 1, true, 2, ""},
+      {"bad checksum once", Fault::BadChecksum, 1, true, 2, ""},
+      {"another code once", Fault::WrongEcho, 1, true, 2, ""},
+      {"split every reply", Fault::Split, 0, true, 1, ""},
+      {"silence always", Fault::Silence, 0, false, 34, "no reply within 20 s"},
+      {"bad checksum always", Fault::BadChecksum, 0, false, 34, "no reply within 20 s"},
+  };
+  for (const auto& c : cases) {
+    Provisioned run;
+    if (c.count == 0) {
+      run.device.Faults().SetEvery(c.fault);
+    } else {
+      run.device.Faults().QueueNext(c.fault, c.count);
+    }
+    run.Go();
+    const TrackerReport& report = run.session.Report();
+    ASSERT_TRUE(run.session.Finished()) << c.name;
+    EXPECT_EQ(report.ok, c.ok) << c.name;
+    EXPECT_EQ(report.reason, c.reason) << c.name;
+    ASSERT_FALSE(report.steps.empty()) << c.name;
+    EXPECT_EQ(report.steps[0].step, "read_info") << c.name;
+    EXPECT_EQ(report.steps[0].tries, c.readInfoTries) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(report.steps.size(), 13u) << c.name;
+      EXPECT_EQ(report.imei, std::string(sim::DEFAULT_IMEI)) << c.name;
+      EXPECT_EQ(run.device.Settings().dnsName, "trackers.example.net") << c.name;
+      EXPECT_EQ(run.device.Settings().timeZoneCode, 111) << c.name;
+    } else {
+      EXPECT_EQ(report.failedStep, "read_info") << c.name;
+      EXPECT_EQ(report.imei, std::nullopt) << c.name;
+      // Nothing after the failed step went out.
+      EXPECT_EQ(run.port.Calls().writes.size(), c.readInfoTries) << c.name;
+      EXPECT_EQ(report.ms, 20000ms) << c.name;
+    }
+  }
+}
+
+TEST(TrackerSession, AWrongEchoIsNoAnswer) {
+  Provisioned run;
+  run.device.Faults().QueueNext(Fault::None, 1);  // Read Info answered
+  run.device.Faults().SetEvery(Fault::WrongEcho);
+  run.Go();
+  EXPECT_FALSE(run.session.Report().ok);
+  EXPECT_EQ(run.session.Report().failedStep, "device_id");
+  EXPECT_EQ(run.StepNames(), (std::vector<std::string>{"read_info", "device_id"}));
+}
+
+TEST(TrackerSession, StepsFollowEachOtherWithoutWaitingForATick) {
+  Provisioned run;
+  run.Go();
+  ASSERT_TRUE(run.session.Report().ok);
+  // The emulator answers at once: thirteen steps take no time on the virtual clock.
+  EXPECT_LE(run.session.Report().ms, 13ms);
+  for (const auto& step : run.session.Report().steps) EXPECT_EQ(step.tries, 1u) << step.step;
+}
+
+TEST(TrackerSession, ALostLineEndsTheTrackerAtOnce) {
+  Provisioned run;
+  run.device.SetHangUpAfter(3);  // the line drops after the third reply, the server address's
+  run.device.SetHangUpGap(5ms);
+  run.Go();
+  const TrackerReport& report = run.session.Report();
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(report.reason, "line lost");
+  EXPECT_EQ(report.failedStep, "data_interval");
+  EXPECT_LT(report.ms, 600ms);  // not left to the retransmissions
+  EXPECT_FALSE(run.port.IsOpen());
+}
+
+TEST(TrackerSession, TheDeviceIdComesFromTheMapByTheReportedImei) {
+  const std::map<std::string, std::string, std::less<>> ids = {
+      {std::string(sim::DEFAULT_IMEI), "12345678901"}};
+  const DeviceIdLookup lookup = [&](std::string_view imei) -> std::optional<std::string> {
+    const auto it = ids.find(imei);
+    return it == ids.end() ? std::nullopt : std::optional(it->second);
+  };
+  auto withoutDeviceId = EveryGroup();
+  withoutDeviceId.erase(withoutDeviceId.begin());
+
+  Provisioned mapped(withoutDeviceId, lookup);
+  mapped.Go();
+  EXPECT_TRUE(mapped.session.Report().ok);
+  EXPECT_EQ(mapped.device.Settings().deviceId, "12345678901");
+  EXPECT_EQ(mapped.StepNames()[1], "device_id");
+
+  Provisioned unknown(withoutDeviceId, lookup);
+  unknown.device.SetImei("490154203237518");
+  unknown.Go();
+  EXPECT_FALSE(unknown.session.Report().ok);
+  EXPECT_EQ(unknown.session.Report().reason, "no device ID for IMEI 490154203237518");
+  EXPECT_EQ(unknown.session.Report().failedStep, "device_id");
+  EXPECT_EQ(unknown.port.Calls().writes.size(), 1u);  // Read Info alone
+}
+
+TEST(TrackerSession, APortThatCannotBeOpenedFailsAtOpen) {
+  Provisioned run;
+  run.port.FailOpen(OpenError::NoSuchDevice);
+  run.Go();
+  EXPECT_FALSE(run.session.Report().ok);
+  EXPECT_EQ(run.session.Report().failedStep, "open");
+  EXPECT_TRUE(run.port.Calls().writes.empty());
+}
+
+}  // namespace
+}  // namespace corvel
