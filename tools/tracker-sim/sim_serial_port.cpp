@@ -39,14 +39,9 @@ bool SimSerialPort::Write(std::span<const std::uint8_t> bytes) {
   calls.writes.emplace_back(bytes.begin(), bytes.end());
   if (!open || hungUp || failWrite) return false;
 
-  Response response = device.Feed(bytes);
-  auto due = std::max(now, lineBusyUntil);
-  for (auto& chunk : response.chunks) {
-    due += chunk.delay;
-    scheduled.push_back({due, std::move(chunk.bytes)});
+  for (auto& arrival : timeline.Place(device.Feed(bytes), now)) {
+    scheduled.push_back(std::move(arrival));
   }
-  if (response.hangUp) scheduled.push_back({due + response.hangUpDelay, {}, true});
-  lineBusyUntil = due;
   Deliver();
   return true;
 }
@@ -95,7 +90,7 @@ void SimSerialPort::Enqueue(std::span<const std::uint8_t> bytes) {
 
 void SimSerialPort::Deliver() {
   while (!scheduled.empty() && scheduled.front().due <= now) {
-    Scheduled next = std::move(scheduled.front());
+    Arrival next = std::move(scheduled.front());
     scheduled.pop_front();
     if (next.hangUp) {
       hungUp = true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "serial/serial_port.h"
+#include "tools/tracker-sim/reply_timeline.h"
 #include "tools/tracker-sim/tracker_device.h"
 
 namespace corvel::sim {
@@ -64,12 +65,6 @@ class SimSerialPort : public SerialPort {
   TrackerDevice& Device() { return device; }
 
  private:
-  struct Scheduled {
-    std::chrono::milliseconds due;
-    std::vector<std::uint8_t> bytes;
-    bool hangUp = false;
-  };
-
   void Deliver();
   void Enqueue(std::span<const std::uint8_t> bytes);
 
@@ -82,8 +77,8 @@ class SimSerialPort : public SerialPort {
   bool failWrite = false;
   std::size_t inputCapacity = PORT_QUEUE_SIZE;
   std::chrono::milliseconds now{0};
-  std::chrono::milliseconds lineBusyUntil{0};  // the tracker sends one reply after the other
-  std::deque<Scheduled> scheduled;
+  ReplyTimeline timeline;
+  std::deque<Arrival> scheduled;
   std::deque<std::uint8_t> input;
 };
 
