@@ -22,7 +22,7 @@ void ConfigDialog::OnOpenCom() {
     return;
   }
   portHandle = &port;
-  port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+  port.SetInputQueueSize(PORT_QUEUE_SIZE);
   port.Purge();
   port.SetTimeouts(PortTimeouts{});
   if (!ConfigurePort()) {

@@ -18,12 +18,13 @@ OpenResult MemoryPort::Open(std::string_view name) {
   return {};
 }
 
-void MemoryPort::SetQueueSizes(std::size_t inputSize, std::size_t outputSize) {
-  calls.push_back("queues " + std::to_string(inputSize) + " " + std::to_string(outputSize));
+void MemoryPort::SetInputQueueSize(std::size_t bytes) {
+  calls.push_back("input queue " + std::to_string(bytes));
 }
 
 void MemoryPort::SetTimeouts(const PortTimeouts& timeouts) {
-  calls.push_back("timeouts " + std::to_string(timeouts.writeTotalMultiplierMs));
+  calls.push_back("write timeout " + std::to_string(timeouts.writePerByte.count()) +
+                  " ms per byte");
 }
 
 bool MemoryPort::Configure(const LineSettings& applied) {

@@ -19,10 +19,9 @@ OpenResult SimSerialPort::Open(std::string_view name) {
   return {};
 }
 
-void SimSerialPort::SetQueueSizes(std::size_t inputSize, std::size_t outputSize) {
-  calls.inputQueueSize = inputSize;
-  calls.outputQueueSize = outputSize;
-  if (inputSize > 0) inputCapacity = inputSize;
+void SimSerialPort::SetInputQueueSize(std::size_t bytes) {
+  calls.inputQueueSize = bytes;
+  if (bytes > 0) inputCapacity = bytes;
 }
 
 bool SimSerialPort::Configure(const LineSettings& settings) {

@@ -25,7 +25,6 @@ struct SerialCalls {
   std::optional<LineSettings> settings;  // the last Configure
   std::optional<PortTimeouts> timeouts;
   std::size_t inputQueueSize = 0;
-  std::size_t outputQueueSize = 0;
   std::vector<bool> dtr;  // every SetDtr, in order
   std::size_t purges = 0;
   std::size_t closes = 0;                         // Close calls while open
@@ -39,7 +38,7 @@ class SimSerialPort : public SerialPort {
 
   OpenResult Open(std::string_view name) override;
   bool IsOpen() const override { return open; }
-  void SetQueueSizes(std::size_t input, std::size_t output) override;
+  void SetInputQueueSize(std::size_t bytes) override;
   void SetTimeouts(const PortTimeouts& timeouts) override { calls.timeouts = timeouts; }
   bool Configure(const LineSettings& settings) override;
   void SetDtr(bool on) override { calls.dtr.push_back(on); }
