@@ -39,7 +39,7 @@ std::chrono::milliseconds Floor(std::chrono::milliseconds phase) {
   testing::MemoryPort port;
   ConfigDialog dialog(window, port, "corvel-config");
   sim::TrackerDevice tracker;
-  testing::ConnectTracker(port, tracker);
+  testing::ConnectTracker(port, tracker, window);
   window.SetTimerSink([&](TimerId id) { dialog.OnTimer(id); });
   dialog.OnInitDialog();
   dialog.OnOpenCom();

@@ -14,7 +14,7 @@ void ReleaseLine(SerialPort& port) {
 }
 
 bool PrepareLine(SerialPort& port) {
-  port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+  port.SetInputQueueSize(PORT_QUEUE_SIZE);
   port.Purge();
   port.SetTimeouts(PortTimeouts{});
   if (!ConfigurePort(port)) return false;

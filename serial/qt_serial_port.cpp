@@ -62,10 +62,15 @@ QSerialPort::StopBits ToQtStopBits(StopBits stopBits) {
   return QSerialPort::OneStop;
 }
 
-// Qt offers RTS/CTS as its only hardware flow control.
-QSerialPort::FlowControl ToQtFlowControl(const LineSettings& settings) {
-  if (settings.ctsFlow || settings.dsrFlow) return QSerialPort::HardwareControl;
-  if (settings.xonXoffOut || settings.xonXoffIn) return QSerialPort::SoftwareControl;
+QSerialPort::FlowControl ToQtFlowControl(FlowControl flowControl) {
+  switch (flowControl) {
+    case FlowControl::Hardware:
+      return QSerialPort::HardwareControl;
+    case FlowControl::Software:
+      return QSerialPort::SoftwareControl;
+    case FlowControl::None:
+      break;
+  }
   return QSerialPort::NoFlowControl;
 }
 
@@ -163,9 +168,8 @@ bool QtSerialPort::IsOpen() const {
   return port.isOpen();
 }
 
-// Qt queues outgoing bytes without a bound; only the input side has a size to set.
-void QtSerialPort::SetQueueSizes(std::size_t input, std::size_t /*output*/) {
-  port.setReadBufferSize(static_cast<qint64>(input));
+void QtSerialPort::SetInputQueueSize(std::size_t bytes) {
+  port.setReadBufferSize(static_cast<qint64>(bytes));
 }
 
 void QtSerialPort::SetTimeouts(const PortTimeouts& newTimeouts) {
@@ -175,7 +179,7 @@ void QtSerialPort::SetTimeouts(const PortTimeouts& newTimeouts) {
 bool QtSerialPort::Configure(const LineSettings& settings) {
   const auto dataBits = ToQtDataBits(settings.dataBits);
   if (!port.isOpen() || !dataBits) return false;
-  const auto flowControl = ToQtFlowControl(settings);
+  const auto flowControl = ToQtFlowControl(settings.flowControl);
   const bool accepted =
       port.setBaudRate(static_cast<qint32>(settings.baudRate)) && port.setDataBits(*dataBits) &&
       port.setParity(ToQtParity(settings.parity)) &&

@@ -29,7 +29,7 @@ class QtSerialPort final : public QObject, public SerialPort {
   OpenResult Open(std::string_view name) override;
   bool IsOpen() const override;
 
-  void SetQueueSizes(std::size_t input, std::size_t output) override;
+  void SetInputQueueSize(std::size_t bytes) override;
   void SetTimeouts(const PortTimeouts& timeouts) override;
   bool Configure(const LineSettings& settings) override;
   void SetDtr(bool on) override;

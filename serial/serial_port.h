@@ -15,39 +15,28 @@ namespace corvel {
 enum class Parity : std::uint8_t { None, Odd, Even, Mark, Space };
 enum class StopBits : std::uint8_t { One, OneAndHalf, Two };
 
-// The line settings the tool applies after opening. Fields mirror what a driver keeps; the ones a
-// backend cannot express (XON/XOFF characters and limits with software flow control off) are
-// carried so that every backend sees the same request.
+// Flow control as the backends offer it: none, RTS/CTS, or XON/XOFF with the driver's own
+// characters and limits.
+enum class FlowControl : std::uint8_t { None, Hardware, Software };
+
+// The line settings the tool applies after opening: only what a backend applies.
 struct LineSettings {
   std::uint32_t baudRate = 9600;
   std::uint8_t dataBits = 8;
   Parity parity = Parity::None;
   StopBits stopBits = StopBits::One;
-  bool binary = true;
-  bool parityCheck = true;  // nothing to check with no parity bit
-  bool ctsFlow = false;
-  bool dsrFlow = false;
+  FlowControl flowControl = FlowControl::None;
   bool dtrOn = true;
-  bool rtsOn = true;
-  bool xonXoffOut = false;
-  bool xonXoffIn = false;
-  std::uint8_t xonChar = 0x11;
-  std::uint8_t xoffChar = 0x13;
-  std::uint16_t xonLimit = 100;
-  std::uint16_t xoffLimit = 100;
+  bool rtsOn = true;  // under hardware flow control the driver drives RTS itself
 };
 
+// Reads never wait (only what is already queued is read), so the one time-out is the write's.
 struct PortTimeouts {
-  // Reads return at once with whatever is queued.
-  std::uint32_t readIntervalMs = 0xFFFFFFFFu;
-  std::uint32_t readTotalMultiplierMs = 0;
-  std::uint32_t readTotalConstantMs = 1000;
   // A write may take 2 ms per byte before it gives up.
-  std::uint32_t writeTotalMultiplierMs = 2;
-  std::uint32_t writeTotalConstantMs = 0;
+  std::chrono::milliseconds writePerByte{2};
 
   std::chrono::milliseconds WriteTimeoutFor(std::size_t bytes) const {
-    return std::chrono::milliseconds(writeTotalConstantMs + writeTotalMultiplierMs * bytes);
+    return writePerByte * static_cast<std::chrono::milliseconds::rep>(bytes);
   }
 };
 
@@ -70,7 +59,9 @@ class SerialPort {
   virtual OpenResult Open(std::string_view name) = 0;
   virtual bool IsOpen() const = 0;
 
-  virtual void SetQueueSizes(std::size_t input, std::size_t output) = 0;
+  // The driver's input queue: bytes that arrive while it is full are lost. Outgoing bytes are
+  // queued without a bound by every backend.
+  virtual void SetInputQueueSize(std::size_t bytes) = 0;
   virtual void SetTimeouts(const PortTimeouts& timeouts) = 0;
   // Applies the settings; false when the driver refuses them.
   virtual bool Configure(const LineSettings& settings) = 0;

@@ -23,14 +23,15 @@ TEST_F(SerialHandlers, OpenComConfiguresTheLineAndEnablesTheCommands) {
   window.SelectItem(IDC_COMBO_PORT, 11);
   OpenPort();
   EXPECT_EQ(port.OpenedName(), "COM12");
-  EXPECT_EQ(port.Calls(), (std::vector<std::string>{"open COM12", "queues 4096 4096", "purge",
-                                                    "timeouts 2", "configure", "dtr on"}));
+  EXPECT_EQ(port.Calls(),
+            (std::vector<std::string>{"open COM12", "input queue 4096", "purge",
+                                      "write timeout 2 ms per byte", "configure", "dtr on"}));
   const LineSettings s = *port.Settings();
   EXPECT_EQ(s.baudRate, 9600u);
   EXPECT_EQ(s.dataBits, 8);
   EXPECT_EQ(s.parity, Parity::None);
   EXPECT_EQ(s.stopBits, StopBits::One);
-  EXPECT_FALSE(s.ctsFlow || s.dsrFlow || s.xonXoffIn || s.xonXoffOut);
+  EXPECT_EQ(s.flowControl, FlowControl::None);
   EXPECT_TRUE(s.dtrOn && s.rtsOn);
   EXPECT_EQ(dialog.PortHandle(), &port);
   ExpectPortButtons(window, true);

@@ -100,13 +100,16 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   ASSERT_TRUE(AwaitEnd());
   ASSERT_EQ(LastLine(), "Set Protocol OK.");
 
-  const double cpuBefore = ProcessCpuSeconds(getpid());
+  const auto cpuBefore = ProcessCpuSeconds(getpid());
+  ASSERT_TRUE(cpuBefore.has_value());
   const auto wallStart = std::chrono::steady_clock::now();
   dialog.OnClicked(IDC_BTN_SET_TIMEZONE);
   ASSERT_TRUE(AwaitEnd(25s));
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  const double cpu = ProcessCpuSeconds(getpid()) - cpuBefore;
+  const auto cpuAfter = ProcessCpuSeconds(getpid());
+  ASSERT_TRUE(cpuAfter.has_value());
+  const double cpu = *cpuAfter - *cpuBefore;
 
   std::printf(
       "unplugged: %zu \"Send Fail!\" boxes, %.2f %% of a core over %.1f s (%.1f s virtual)\n",

@@ -91,7 +91,7 @@ class QtSerialPortOnPty : public testing::Test {
     const OpenResult opened = port.Open(pty.Path());
     ASSERT_TRUE(opened.Ok()) << opened.detail;
     EXPECT_TRUE(opened.detail.empty());
-    port.SetQueueSizes(PORT_QUEUE_SIZE, PORT_QUEUE_SIZE);
+    port.SetInputQueueSize(PORT_QUEUE_SIZE);
     port.Purge();
     port.SetTimeouts(PortTimeouts{});
     // The pseudo-terminal refuses DTR and RTS; that must not read as a refused line.

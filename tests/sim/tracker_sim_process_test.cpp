@@ -7,11 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/sim/test_bytes.h"
 
@@ -68,9 +70,12 @@ TEST(TrackerSimProcess, EchoesOverAPseudoTerminalIdlesAndEndsOnSigterm) {
   close(fd);
 
   // Nobody has the port open now: the emulator must sleep, not spin on a hung-up line.
-  const double before = ProcessCpuSeconds(sim.Pid());
+  const auto before = ProcessCpuSeconds(sim.Pid());
+  ASSERT_TRUE(before.has_value());
   std::this_thread::sleep_for(1s);
-  EXPECT_LE(ProcessCpuSeconds(sim.Pid()) - before, 0.02) << "CPU seconds in 1 s idle";
+  const auto after = ProcessCpuSeconds(sim.Pid());
+  ASSERT_TRUE(after.has_value()) << "the emulator ended while idle";
+  EXPECT_LE(*after - *before, 0.02) << "CPU seconds in 1 s idle";
 
   // The port can be opened again and still answers.
   const int again = OpenRaw(path);
@@ -109,6 +114,40 @@ TEST(TrackerSimProcess, ReplacesOnlyItsOwnLink) {
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
   std::filesystem::remove_all(dir);
+}
+
+TEST(TrackerSimProcess, TheCpuOfAProcessThatHasGoneSaysSo) {
+  TrackerSimProcess sim({"--quiet"});
+  ASSERT_TRUE(sim.Started());
+  const pid_t pid = sim.Pid();
+  EXPECT_TRUE(ProcessCpuSeconds(pid).has_value());
+  EXPECT_EQ(sim.Stop(), 0);  // reaped: nothing of it is left in /proc
+  EXPECT_EQ(ProcessCpuSeconds(pid), std::nullopt);
+}
+
+// What the descriptors of a process point at ("pipe:[1234]", "/dev/ptmx", ...).
+std::vector<std::string> DescriptorTargets(pid_t pid) {
+  std::vector<std::string> targets;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
+  }
+  return targets;
+}
+
+TEST(TrackerSimProcess, ALaterChildInheritsNoEndOfAnEarlierOnesOutputPipe) {
+  TrackerSimProcess first({"--quiet"});
+  ASSERT_TRUE(first.Started());
+  const std::string firstOutput =
+      std::filesystem::read_symlink("/proc/" + std::to_string(first.Pid()) + "/fd/1").string();
+  ASSERT_EQ(firstOutput.rfind("pipe:", 0), 0u) << firstOutput;
+
+  TrackerSimProcess second({"--quiet"});
+  ASSERT_TRUE(second.Started());
+  const auto targets = DescriptorTargets(second.Pid());
+  ASSERT_FALSE(targets.empty());
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), firstOutput), 0);
 }
 
 }  // namespace

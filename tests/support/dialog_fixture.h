@@ -51,8 +51,9 @@ class DialogFixture : public ::testing::Test {
   void AnswerEveryWriteWith(const Bytes& reply) {
     port.onWrite = [this, reply](const Bytes&) { port.QueueInput(reply); };
   }
-  // The emulator's tracker answers every frame at once.
-  void AnswerLikeATracker() { ConnectTracker(port, tracker); }
+  // The emulator's tracker answers every frame, with the faults, delays and hang-ups set on it
+  // played out on the window's virtual clock.
+  void AnswerLikeATracker() { ConnectTracker(port, tracker, window); }
 
   HeadlessWindow window;
   MemoryPort port;

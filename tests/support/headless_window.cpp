@@ -47,6 +47,13 @@ void HeadlessWindow::Advance(Clock duration) {
         due = it;
       }
     }
+    if (!events.empty() && events.begin()->first <= end &&
+        (due == timers.end() || events.begin()->first <= due->second.next)) {
+      auto event = events.extract(events.begin());
+      now = std::max(now, event.key());
+      event.mapped()();
+      continue;
+    }
     if (due == timers.end()) break;
     const TimerId id = due->first;
     now = due->second.next;
@@ -55,6 +62,10 @@ void HeadlessWindow::Advance(Clock duration) {
   }
   // A nested advance (ticks inside a message box) may already have gone past the end.
   now = std::max(now, end);
+}
+
+void HeadlessWindow::RunAt(Clock when, std::function<void()> event) {
+  events.emplace(when, std::move(event));
 }
 
 std::optional<HeadlessWindow::Clock> HeadlessWindow::TimerPeriod(TimerId id) const {

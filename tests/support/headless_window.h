@@ -1,5 +1,6 @@
-// A window without a window system: controls are plain values kept by id, timers run on a
-// virtual clock that the test advances, and message boxes are recorded. A test can make an open
+// A window without a window system: controls are plain values kept by id, timers (and one-off
+// events of the test's own, such as bytes arriving) run on a virtual clock that the test
+// advances, and message boxes are recorded. A test can make an open
 // message box run timer ticks before it closes, to exercise re-entrancy.
 #pragma once
 
@@ -50,8 +51,12 @@ class HeadlessWindow : public WindowServices {
   // the text equals the selected item).
   void Type(ControlId id, std::string_view text);
   void SelectItem(ControlId id, int index) { ComboSelect(id, index); }
-  // Advances the virtual clock, firing every timer due, in time order.
+  // Advances the virtual clock, firing every timer and event due, in time order.
   void Advance(Clock duration);
+  // Runs `event` once when the clock reaches `when` (at the next Advance when that time has
+  // passed). At equal times events come before timers, in the order they were scheduled: what
+  // has arrived by a tick is seen by it.
+  void RunAt(Clock when, std::function<void()> event);
   Clock Now() const { return now; }
   bool TimerRunning(TimerId id) const { return timers.count(id) != 0; }
   std::optional<Clock> TimerPeriod(TimerId id) const;
@@ -102,6 +107,7 @@ class HeadlessWindow : public WindowServices {
 
   std::map<ControlId, ControlState> controls;
   std::map<TimerId, Timer> timers;
+  std::multimap<Clock, std::function<void()>> events;
   TimerSink sink;
   Clock now{0};
   Clock insideBox{0};

@@ -10,15 +10,21 @@ OpenResult MemoryPort::Open(std::string_view name) {
   open = true;
   ++openCount;
   openedName = std::string(name);
+  if (lineDropped) {
+    lineDropped = false;
+    input.clear();
+    if (onLineBack) onLineBack();
+  }
   return {};
 }
 
-void MemoryPort::SetQueueSizes(std::size_t inputSize, std::size_t outputSize) {
-  calls.push_back("queues " + std::to_string(inputSize) + " " + std::to_string(outputSize));
+void MemoryPort::SetInputQueueSize(std::size_t bytes) {
+  calls.push_back("input queue " + std::to_string(bytes));
 }
 
 void MemoryPort::SetTimeouts(const PortTimeouts& timeouts) {
-  calls.push_back("timeouts " + std::to_string(timeouts.writeTotalMultiplierMs));
+  calls.push_back("write timeout " + std::to_string(timeouts.writePerByte.count()) +
+                  " ms per byte");
 }
 
 bool MemoryPort::Configure(const LineSettings& applied) {
@@ -37,14 +43,14 @@ void MemoryPort::Purge() {
 }
 
 bool MemoryPort::Write(std::span<const std::uint8_t> bytes) {
-  if (!open || failWrites) return false;
+  if (!IsOpen() || failWrites) return false;
   writes.emplace_back(bytes.begin(), bytes.end());
   if (onWrite) onWrite(writes.back());
   return true;
 }
 
 std::size_t MemoryPort::Read(std::span<std::uint8_t> out) {
-  if (!open) return 0;
+  if (!IsOpen()) return 0;
   const std::size_t n = std::min(out.size(), input.size());
   std::copy_n(input.begin(), n, out.begin());
   input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(n));

@@ -1,5 +1,5 @@
 // A serial port in memory: what the tool writes is recorded, what a test queues is read back,
-// and each operation can be made to fail.
+// each operation can be made to fail, and the line can drop as a pulled adapter's does.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,15 @@ class MemoryPort : public SerialPort {
   }
   void FailConfigure(bool fail) { failConfigure = fail; }
   void FailWrites(bool fail) { failWrites = fail; }
+  // The line is lost: what was queued is gone, writes fail, nothing more is read and the port
+  // no longer reports itself open, until the tool opens it again.
+  void DropLine() {
+    lineDropped = true;
+    input.clear();
+  }
+  bool LineDropped() const { return lineDropped; }
+  // Called when an open brings back a line that had dropped (the other end starts afresh).
+  std::function<void()> onLineBack;
   // Called after every write, e.g. to queue the tracker's answer.
   std::function<void(const Bytes&)> onWrite;
 
@@ -39,14 +48,14 @@ class MemoryPort : public SerialPort {
 
   // --- SerialPort ---------------------------------------------------------------------
   OpenResult Open(std::string_view name) override;
-  bool IsOpen() const override { return open; }
-  void SetQueueSizes(std::size_t input, std::size_t output) override;
+  bool IsOpen() const override { return open && !lineDropped; }
+  void SetInputQueueSize(std::size_t bytes) override;
   void SetTimeouts(const PortTimeouts& timeouts) override;
   bool Configure(const LineSettings& settings) override;
   void SetDtr(bool on) override;
   void Purge() override;
   bool Write(std::span<const std::uint8_t> bytes) override;
-  std::size_t BytesWaiting() override { return open ? input.size() : 0; }
+  std::size_t BytesWaiting() override { return IsOpen() ? input.size() : 0; }
   std::size_t Read(std::span<std::uint8_t> out) override;
   void Close() override;
 
@@ -59,6 +68,7 @@ class MemoryPort : public SerialPort {
   std::optional<LineSettings> settings;
   bool failConfigure = false;
   bool failWrites = false;
+  bool lineDropped = false;
   bool open = false;
   int openCount = 0;
 };

@@ -1,12 +1,15 @@
 #include "tests/support/tracker_sim_process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -14,8 +17,10 @@ extern char** environ;
 namespace corvel::testing {
 
 TrackerSimProcess::TrackerSimProcess(std::vector<std::string> args) {
+  // Close-on-exec on both ends, so that no other child started later holds them; the dup2 below
+  // still gives this child the write end as its standard output.
   int out[2];
-  if (pipe(out) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) return;
   std::vector<std::string> argv = {TRACKER_SIM_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -25,8 +30,6 @@ TrackerSimProcess::TrackerSimProcess(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addclose(&actions, out[1]);
   const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
@@ -102,21 +105,28 @@ int TrackerSimProcess::Stop() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double ProcessCpuSeconds(pid_t pid) {
+std::optional<double> ProcessCpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which sits in parentheses and may hold blanks.
-  std::istringstream fields(content.substr(content.rfind(')') + 2));
+  const std::string content((std::istreambuf_iterator<char>(stat)),
+                            std::istreambuf_iterator<char>());
+  // Fields after the command name, which sits in parentheses and may hold blanks. A process that
+  // has been reaped has no file left to read.
+  const std::size_t nameEnd = content.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(content.substr(nameEnd + 1));
   std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) {
-      stime = std::stoull(field);
-      break;
-    }
+  unsigned long long ticks = 0;
+  int found = 0;
+  for (int i = 3; found < 2 && fields >> field; ++i) {
+    if (i != 14 && i != 15) continue;  // utime, stime
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+    ticks += value;
+    ++found;
   }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  if (found < 2) return std::nullopt;
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 int OpenFileDescriptors() {

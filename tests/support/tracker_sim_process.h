@@ -45,8 +45,8 @@ class TrackerSimProcess {
   bool ended = false;
 };
 
-// CPU seconds a process has used (user + system), from /proc.
-double ProcessCpuSeconds(pid_t pid);
+// CPU seconds a process has used (user + system), from /proc; nullopt once the process is gone.
+std::optional<double> ProcessCpuSeconds(pid_t pid);
 // Open file descriptors and resident memory of this process.
 int OpenFileDescriptors();
 long ResidentKilobytes();

@@ -19,10 +19,9 @@ OpenResult SimSerialPort::Open(std::string_view name) {
   return {};
 }
 
-void SimSerialPort::SetQueueSizes(std::size_t inputSize, std::size_t outputSize) {
-  calls.inputQueueSize = inputSize;
-  calls.outputQueueSize = outputSize;
-  if (inputSize > 0) inputCapacity = inputSize;
+void SimSerialPort::SetInputQueueSize(std::size_t bytes) {
+  calls.inputQueueSize = bytes;
+  if (bytes > 0) inputCapacity = bytes;
 }
 
 bool SimSerialPort::Configure(const LineSettings& settings) {
@@ -39,14 +38,9 @@ bool SimSerialPort::Write(std::span<const std::uint8_t> bytes) {
   calls.writes.emplace_back(bytes.begin(), bytes.end());
   if (!open || hungUp || failWrite) return false;
 
-  Response response = device.Feed(bytes);
-  auto due = std::max(now, lineBusyUntil);
-  for (auto& chunk : response.chunks) {
-    due += chunk.delay;
-    scheduled.push_back({due, std::move(chunk.bytes)});
+  for (auto& arrival : timeline.Place(device.Feed(bytes), now)) {
+    scheduled.push_back(std::move(arrival));
   }
-  if (response.hangUp) scheduled.push_back({due + response.hangUpDelay, {}, true});
-  lineBusyUntil = due;
   Deliver();
   return true;
 }
@@ -95,7 +89,7 @@ void SimSerialPort::Enqueue(std::span<const std::uint8_t> bytes) {
 
 void SimSerialPort::Deliver() {
   while (!scheduled.empty() && scheduled.front().due <= now) {
-    Scheduled next = std::move(scheduled.front());
+    Arrival next = std::move(scheduled.front());
     scheduled.pop_front();
     if (next.hangUp) {
       hungUp = true;

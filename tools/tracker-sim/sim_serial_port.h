@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "serial/serial_port.h"
+#include "tools/tracker-sim/reply_timeline.h"
 #include "tools/tracker-sim/tracker_device.h"
 
 namespace corvel::sim {
@@ -24,7 +25,6 @@ struct SerialCalls {
   std::optional<LineSettings> settings;  // the last Configure
   std::optional<PortTimeouts> timeouts;
   std::size_t inputQueueSize = 0;
-  std::size_t outputQueueSize = 0;
   std::vector<bool> dtr;  // every SetDtr, in order
   std::size_t purges = 0;
   std::size_t closes = 0;                         // Close calls while open
@@ -38,7 +38,7 @@ class SimSerialPort : public SerialPort {
 
   OpenResult Open(std::string_view name) override;
   bool IsOpen() const override { return open; }
-  void SetQueueSizes(std::size_t input, std::size_t output) override;
+  void SetInputQueueSize(std::size_t bytes) override;
   void SetTimeouts(const PortTimeouts& timeouts) override { calls.timeouts = timeouts; }
   bool Configure(const LineSettings& settings) override;
   void SetDtr(bool on) override { calls.dtr.push_back(on); }
@@ -64,12 +64,6 @@ class SimSerialPort : public SerialPort {
   TrackerDevice& Device() { return device; }
 
  private:
-  struct Scheduled {
-    std::chrono::milliseconds due;
-    std::vector<std::uint8_t> bytes;
-    bool hangUp = false;
-  };
-
   void Deliver();
   void Enqueue(std::span<const std::uint8_t> bytes);
 
@@ -82,8 +76,8 @@ class SimSerialPort : public SerialPort {
   bool failWrite = false;
   std::size_t inputCapacity = PORT_QUEUE_SIZE;
   std::chrono::milliseconds now{0};
-  std::chrono::milliseconds lineBusyUntil{0};  // the tracker sends one reply after the other
-  std::deque<Scheduled> scheduled;
+  ReplyTimeline timeline;
+  std::deque<Arrival> scheduled;
   std::deque<std::uint8_t> input;
 };
 
