@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "framework/config_app.h"
+#include "serial/qt_port_list.h"
 #include "serial/qt_serial_port.h"
 #include "tests/support/headless_window.h"
 #include "tests/support/memory_port.h"
@@ -58,7 +59,8 @@ int Run() {
   double worst = 0;
   for (int run = 1; run <= 5; ++run) {
     QtSerialPort port;
-    ConfigApp app(port, "corvel-config", StartOptions{.portName = sim.PortPath()});
+    QtPortLister portLister;
+    ConfigApp app(port, portLister, "corvel-config", StartOptions{.portName = sim.PortPath()});
     QElapsedTimer sinceInit;
     sinceInit.start();
     app.Initialise();

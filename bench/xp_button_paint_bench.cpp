@@ -16,6 +16,7 @@
 #include "controls/xp_button.h"
 #include "framework/config_app.h"
 #include "framework/dialog_units.h"
+#include "tests/support/fake_port_lister.h"
 #include "tests/support/memory_port.h"
 
 namespace {
@@ -105,7 +106,8 @@ void BM_RepaintShownWindowXPButtons(benchmark::State& state) {
 // The configuration window itself, all 75 controls, repainted while shown.
 void BM_RepaintConfigWindow(benchmark::State& state) {
   corvel::testing::MemoryPort port;
-  corvel::ConfigApp app(port, "corvel-config");
+  corvel::testing::FakePortLister portLister;
+  corvel::ConfigApp app(port, portLister, "corvel-config");
   app.Initialise();
   app.Window().show();
   QApplication::processEvents();

@@ -1,9 +1,12 @@
 #include "framework/config_app.h"
 
+#include "framework/system_port_items.h"
+
 namespace corvel {
 
-ConfigApp::ConfigApp(SerialPort& port, std::string appName, StartOptions options)
-    : model(window, port, std::move(appName)), options(std::move(options)) {
+ConfigApp::ConfigApp(SerialPort& port, PortLister& portLister, std::string appName,
+                     StartOptions options)
+    : window(portLister), model(window, port, std::move(appName)), options(std::move(options)) {
   window.Attach(model);
 }
 
@@ -14,7 +17,11 @@ ConfigApp::~ConfigApp() {
 
 void ConfigApp::Initialise() {
   window.Initialise();
-  if (options.portName) window.SetText(IDC_COMBO_PORT, *options.portName);
+  if (options.portName) {
+    window.SetText(IDC_COMBO_PORT, *options.portName);
+  } else if (const auto adapter = SoleUsbAdapter(window.SystemPorts().Ports())) {
+    window.SystemPorts().Select(adapter->location);
+  }
 }
 
 int ConfigApp::Run() {

@@ -1,5 +1,8 @@
 // ConfigApp: the program's one window and its model, put together and run modally. The window
 // is created, initialised by the model, run, and destroyed; nothing is kept between starts.
+// The port box starts on COM1 as the model has it, unless --port names a port or the system has
+// exactly one USB serial adapter, which is then selected: the COM names reach legacy ports on
+// Linux, almost never the tracker.
 #pragma once
 
 #include <optional>
@@ -7,6 +10,7 @@
 
 #include "app/config_dialog.h"
 #include "framework/config_window.h"
+#include "serial/port_list.h"
 
 namespace corvel {
 
@@ -18,7 +22,9 @@ struct StartOptions {
 
 class ConfigApp {
  public:
-  ConfigApp(SerialPort& port, std::string appName, StartOptions options = {});
+  // `port` and `portLister` must outlive the application.
+  ConfigApp(SerialPort& port, PortLister& portLister, std::string appName,
+            StartOptions options = {});
   ~ConfigApp();
   ConfigApp(const ConfigApp&) = delete;
   ConfigApp& operator=(const ConfigApp&) = delete;

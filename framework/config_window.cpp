@@ -25,7 +25,9 @@
 #include "framework/app_icon.h"
 #include "framework/control_factory.h"
 #include "framework/dialog_units.h"
+#include "framework/drop_down_combo_box.h"
 #include "framework/song_font.h"
+#include "framework/system_port_items.h"
 #ifdef Q_OS_WIN
 #include "framework/system_menu_win.h"
 #endif
@@ -55,7 +57,7 @@ bool IsEnterKey(int key) {
 
 }  // namespace
 
-ConfigWindow::ConfigWindow(QWidget* parent)
+ConfigWindow::ConfigWindow(PortLister& portLister, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -66,6 +68,8 @@ ConfigWindow::ConfigWindow(QWidget* parent)
   const DialogUnits units = DialogUnits::ForFont(font());
   setFixedSize(units.X(t.width), units.Y(t.height));
   BuildControls();
+  systemPorts =
+      new SystemPortItems(*qobject_cast<DropDownComboBox*>(Control(IDC_COMBO_PORT)), portLister);
 
   connect(menu, &WindowMenu::commandChosen, this, &ConfigWindow::OnSysCommand);
 #ifndef Q_OS_WIN
@@ -105,6 +109,8 @@ void ConfigWindow::Attach(ConfigDialog& dialogModel) {
 }
 
 void ConfigWindow::Initialise() {
+  // The port box offers the system's ports from the start, not only once its list has dropped.
+  systemPorts->Refresh();
   if (model != nullptr && model->OnInitDialog()) {
     // The first tab stop takes the focus.
     for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {

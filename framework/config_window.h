@@ -7,19 +7,22 @@
 #include <unordered_map>
 
 #include "app/window_services.h"
+#include "serial/port_list.h"
 
 class QTimer;
 
 namespace corvel {
 
 class ConfigDialog;
+class SystemPortItems;
 class WindowMenu;
 
 class ConfigWindow final : public QDialog, public WindowServices {
   Q_OBJECT
 
  public:
-  explicit ConfigWindow(QWidget* parent = nullptr);
+  // `portLister` tells the port box which ports the system has; it must outlive the window.
+  explicit ConfigWindow(PortLister& portLister, QWidget* parent = nullptr);
   ~ConfigWindow() override;
 
   // The model the window's events go to; set once, before Initialise.
@@ -32,6 +35,8 @@ class ConfigWindow final : public QDialog, public WindowServices {
   // The widget of a control id; nullptr for an id the template does not have.
   QWidget* Control(ControlId id) const;
   WindowMenu& Menu() const { return *menu; }
+  // The system's ports in the port box.
+  SystemPortItems& SystemPorts() const { return *systemPorts; }
   // A window-menu command, by id.
   void OnSysCommand(unsigned commandId);
 
@@ -82,6 +87,7 @@ class ConfigWindow final : public QDialog, public WindowServices {
   std::unordered_map<ControlId, QWidget*> controls;
   std::unordered_map<TimerId, QTimer*> timers;
   WindowMenu* menu;
+  SystemPortItems* systemPorts = nullptr;
   bool destroyed = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "controls/ip_address_edit.h"
 #include "controls/xp_button.h"
+#include "framework/drop_down_combo_box.h"
 #include "framework/group_frame.h"
 
 namespace corvel {
@@ -46,7 +47,8 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent) {
 }
 
 QComboBox* MakeComboBox(const ControlTemplate& control, const DialogUnits& units, QWidget* parent) {
-  auto* combo = new QComboBox(parent);
+  // Says when its list drops down, so a list of what is there now can be filled in first.
+  auto* combo = new DropDownComboBox(parent);
   combo->setEditable(true);
   // The operator may type a name of their own; it is used as typed and never joins the list.
   combo->setInsertPolicy(QComboBox::NoInsert);

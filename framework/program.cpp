@@ -6,6 +6,7 @@
 
 #include "framework/command_line.h"
 #include "framework/config_app.h"
+#include "serial/qt_port_list.h"
 #include "serial/qt_serial_port.h"
 
 namespace corvel {
@@ -41,7 +42,8 @@ int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
 
   QtSerialPort port;
-  ConfigApp app(port, appName, std::move(options));
+  QtPortLister portLister;
+  ConfigApp app(port, portLister, appName, std::move(options));
   if (beforeRun) beforeRun(app.Window());
   app.Run();
   return 0;

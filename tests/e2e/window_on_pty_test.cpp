@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "framework/config_app.h"
+#include "serial/qt_port_list.h"
 #include "serial/qt_serial_port.h"
 #include "tests/support/tracker_sim_process.h"
 
@@ -25,7 +26,7 @@ class WindowOnPty : public ::testing::Test {
     sim = std::make_unique<TrackerSimProcess>(
         std::vector<std::string>{"--imei", "861234567890123", "--pace"});
     ASSERT_TRUE(sim->Started());
-    app = std::make_unique<ConfigApp>(port, "corvel-config",
+    app = std::make_unique<ConfigApp>(port, portLister, "corvel-config",
                                       StartOptions{.portName = sim->PortPath()});
     app->Initialise();
     app->Window().show();
@@ -59,6 +60,7 @@ class WindowOnPty : public ::testing::Test {
 
   std::unique_ptr<TrackerSimProcess> sim;
   QtSerialPort port;
+  QtPortLister portLister;
   std::unique_ptr<ConfigApp> app;
 };
 

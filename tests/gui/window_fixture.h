@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "framework/config_app.h"
+#include "tests/support/fake_port_lister.h"
 #include "tests/support/memory_port.h"
 
 namespace corvel::testing {
@@ -67,7 +68,7 @@ class WindowTest : public ::testing::Test {
 
   void Start(StartOptions options) {
     app.reset();
-    app = std::make_unique<ConfigApp>(port, APP_NAME, std::move(options));
+    app = std::make_unique<ConfigApp>(port, systemPorts, APP_NAME, std::move(options));
     app->Initialise();
     Window().show();
     QApplication::setActiveWindow(&Window());
@@ -92,6 +93,8 @@ class WindowTest : public ::testing::Test {
   }
 
   MemoryPort port;
+  // No ports on the system unless a test plugs some in.
+  FakePortLister systemPorts;
 
  private:
   std::unique_ptr<ConfigApp> app;
