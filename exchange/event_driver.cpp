@@ -28,6 +28,14 @@ void ExchangeEventDriver::Send(const CommandFrame& frame, Instant now) {
 }
 
 void ExchangeEventDriver::BytesArrived() {
+  // A line may announce more bytes from inside a read; the loop below takes them all anyway.
+  if (reading) return;
+  reading = true;
+  ReadAll();
+  reading = false;
+}
+
+void ExchangeEventDriver::ReadAll() {
   const std::uint64_t sendsBefore = sends;
   std::array<std::uint8_t, READ_CHUNK> chunk{};
   for (std::size_t n = line.Read(chunk); n != 0; n = line.Read(chunk)) {

@@ -42,6 +42,7 @@ class ExchangeEventDriver {
 
  private:
   void DropWaitingInput();
+  void ReadAll();
 
   ExchangeEngine& engine;
   ExchangeLine& line;
@@ -49,6 +50,7 @@ class ExchangeEventDriver {
   Instant sentAt{};
   std::uint32_t retransmissions = 0;
   std::uint64_t sends = 0;  // tells BytesArrived that an outcome sent the next command
+  bool reading = false;
 };
 
 }  // namespace corvel

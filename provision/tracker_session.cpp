@@ -64,11 +64,15 @@ void TrackerSession::TimeReached(Instant at) {
 }
 
 void TrackerSession::LineLost(Instant at) {
+  Abort(at, std::string(LINE_LOST));
+}
+
+void TrackerSession::Abort(Instant at, std::string reason) {
   if (finished) return;
   now = at;
   engine.Abandon();
   EndStep(false);
-  Fail(steps[current].name, std::string(LINE_LOST));
+  Fail(steps[current].name, std::move(reason));
 }
 
 std::optional<TrackerSession::Instant> TrackerSession::NextDeadline() const {

@@ -58,6 +58,8 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   void TimeReached(Instant now);
   // The port reported that its device went away.
   void LineLost(Instant now);
+  // Ends the run where it stands, the step under way failed for `reason` (an interrupt).
+  void Abort(Instant now, std::string reason);
 
   std::optional<Instant> NextDeadline() const;
   bool Finished() const { return finished; }

@@ -154,6 +154,7 @@ std::string PlatformPortName(std::string_view name) {
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
+  connect(&port, &QSerialPort::readyRead, this, &QtSerialPort::bytesArrived);
 }
 
 OpenResult QtSerialPort::Open(std::string_view name) {
@@ -243,7 +244,10 @@ void QtSerialPort::Close() {
 // that has gone away keeps reporting ReadError or ResourceError on every pass of the event loop;
 // closing it on the first one stops that and makes the next write fail.
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
-  if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) Close();
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+  if (!port.isOpen()) return;
+  Close();
+  emit lineLost();
 }
 
 }  // namespace corvel

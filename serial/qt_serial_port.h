@@ -41,6 +41,12 @@ class QtSerialPort final : public QObject, public SerialPort {
 
   void Close() override;
 
+ signals:
+  // Bytes have arrived (QSerialPort::readyRead), for a front end driven by events.
+  void bytesArrived();
+  // The device went away; the port has closed itself.
+  void lineLost();
+
  private:
   void OnError(QSerialPort::SerialPortError error);
   void PullQueuedBytes();

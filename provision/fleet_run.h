@@ -1,0 +1,53 @@
+// Every port of a provisioning run at once, on one thread: a PortRun per port, a report line
+// per tracker as it finishes, progress on standard error, and the exit status at the end
+// (0 every tracker configured, 1 any failed).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "provision/port_run.h"
+
+namespace corvel {
+
+struct FleetPlan {
+  std::vector<std::string> ports;  // as the operator gave them
+  std::vector<PlannedStep> steps;  // after Read Info, for every tracker
+  DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
+  QString traceDir;                // empty: no traces
+  bool quiet = false;              // progress: failures only
+};
+
+class FleetRun final : public QObject {
+  Q_OBJECT
+
+ public:
+  // `report` receives one JSON line per tracker; it outlives the run.
+  FleetRun(FleetPlan plan, QIODevice& report, QObject* parent = nullptr);
+
+  // Makes a trace file per port. False, with the reason, when one cannot be written; nothing
+  // has been opened then.
+  bool PrepareTraces(std::string& error);
+  // Opens every port and starts its tracker; `done` gets the exit status once all have ended.
+  void Start(std::function<void(int)> done);
+  // Ends every tracker still running: its step under way fails as "interrupted".
+  void Interrupt();
+
+ private:
+  void Finished(const TrackerReport& report);
+
+  FleetPlan plan;
+  QIODevice& report;
+  QElapsedTimer clock;
+  std::vector<std::unique_ptr<QFile>> traces;
+  std::vector<PortRun*> runs;  // children of this object
+  std::function<void(int)> done;
+  std::size_t finished = 0;
+  std::size_t configured = 0;
+};
+
+}  // namespace corvel

@@ -1,0 +1,62 @@
+#include "provision/progress_text.h"
+
+#include <cstdio>
+
+#include "protocol/frame_hex.h"
+
+namespace corvel {
+namespace {
+
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string Ms(std::chrono::milliseconds ms) {
+  return std::to_string(ms.count()) + " ms";
+}
+
+bool FileNameSafe(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+}  // namespace
+
+std::string StepLine(std::string_view port, const StepReport& step) {
+  return std::string(port) + ": " + step.step + (step.ok ? " ok (" : " failed (") +
+         Count(step.tries, "try", "tries") + ", " + Ms(step.ms) + ")";
+}
+
+std::string TrackerLine(const TrackerReport& report) {
+  if (report.ok) {
+    return report.port + ": configured (" + Count(report.steps.size(), "step", "steps") + ", " +
+           Ms(report.ms) + ")";
+  }
+  return report.port + ": failed at " + report.failedStep + ": " + report.reason;
+}
+
+std::string SummaryLine(std::size_t trackers, std::size_t configured) {
+  return Count(trackers, "tracker", "trackers") + ": " + std::to_string(configured) +
+         " configured, " + std::to_string(trackers - configured) + " failed";
+}
+
+std::string TraceLine(std::chrono::milliseconds at, bool toTracker,
+                      std::span<const std::uint8_t> bytes, bool dropped) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%8lld.%03lld", static_cast<long long>(at.count() / 1000),
+                static_cast<long long>(at.count() % 1000));
+  std::string line = std::string(time) + (toTracker ? " -> " : " <- ") + FrameHex(bytes);
+  if (dropped) line += " (dropped)";
+  return line;
+}
+
+std::string TraceFileName(std::string_view port) {
+  std::string name;
+  for (char c : port) name += FileNameSafe(c) ? c : '_';
+  // No leading separators or dots: "/dev/x" is "dev_x", and ".." can never be the whole name.
+  const auto first = name.find_first_not_of("_.");
+  name = first == std::string::npos ? "port" : name.substr(first);
+  return name + ".trace";
+}
+
+}  // namespace corvel

@@ -1,0 +1,31 @@
+// The provisioning command's words for people: progress lines, the summary, trace lines and the
+// names of trace files. No password ever appears in any of them.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "provision/tracker_report.h"
+
+namespace corvel {
+
+// "/dev/ttyUSB0: apn ok (1 try, 24 ms)"
+std::string StepLine(std::string_view port, const StepReport& step);
+// "/dev/ttyUSB0: configured (13 steps, 412 ms)" or "/dev/ttyUSB0: failed at apn: no reply ..."
+std::string TrackerLine(const TrackerReport& report);
+// "3 trackers: 2 configured, 1 failed"
+std::string SummaryLine(std::size_t trackers, std::size_t configured);
+
+// "   0.412 -> AA 55 02 D2 01 D5", password bytes masked; dropped bytes are marked so.
+std::string TraceLine(std::chrono::milliseconds at, bool toTracker,
+                      std::span<const std::uint8_t> bytes, bool dropped);
+
+// A file name for a port's trace that stays inside the trace folder whatever the port is called:
+// "/dev/ttyUSB0" -> "dev_ttyUSB0.trace", "COM3" -> "COM3.trace".
+std::string TraceFileName(std::string_view port);
+
+}  // namespace corvel

@@ -1,0 +1,196 @@
+#include "provision/provision_program.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "provision/device_id_map_file.h"
+#include "provision/fleet_run.h"
+#include "provision/port_list_text.h"
+#include "provision/profile_file.h"
+#include "provision/profile_steps.h"
+#include "provision/provision_command_line.h"
+#include "serial/qt_port_list.h"
+
+namespace corvel {
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+void PrintErrors(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// What a run sends: the profile's steps, with their echo values copied out of the profile.
+std::vector<PlannedStep> Planned(const std::vector<ProfileStep>& steps) {
+  std::vector<PlannedStep> planned;
+  for (const ProfileStep& step : steps) {
+    EchoExpectation echo;
+    if (step.echo) {
+      echo.deviceId = std::string(step.echo->deviceId);
+      echo.serverIp = step.echo->serverIp;
+      echo.serverPort = step.echo->serverPort;
+      echo.dataInterval = step.echo->dataInterval;
+      echo.startTime = step.echo->startTime;
+    }
+    planned.push_back({std::string(step.name), step.frame, echo});
+  }
+  return planned;
+}
+
+struct Loaded {
+  Profile profile;
+  std::optional<DeviceIdMap> deviceIds;
+};
+
+// The profile and the device-ID map, checked; the messages on standard error when refused.
+std::optional<Loaded> Load(const ProvisionCommandLine& line) {
+  ProfileResult profile = ReadProfile(line.profile);
+  if (!profile.Ok()) {
+    PrintErrors(profile.errors);
+    return std::nullopt;
+  }
+  Loaded loaded{std::move(profile.profile), std::nullopt};
+  if (!line.deviceIds.isEmpty()) {
+    DeviceIdMapResult map = ReadDeviceIdMap(line.deviceIds);
+    if (!map.Ok()) {
+      PrintErrors(map.errors);
+      return std::nullopt;
+    }
+    loaded.deviceIds = std::move(map.deviceIds);
+  }
+  const auto clash = CheckDeviceIdSources(line.profile.toStdString(), loaded.profile,
+                                          line.deviceIds.toStdString());
+  if (clash) {
+    PrintErrors({*clash});
+    return std::nullopt;
+  }
+  return loaded;
+}
+
+// Ctrl+C and SIGTERM reach the event loop through a pipe: the trackers still running are ended
+// and reported, the ports closed.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void CatchInterrupts(QObject& owner, const std::function<void()>& interrupt) {
+  if (::pipe(signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &owner);
+  QObject::connect(notifier, &QSocketNotifier::activated, &owner, [notifier, interrupt] {
+    char byte = 0;
+    [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+    notifier->setEnabled(false);
+    interrupt();
+  });
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+}
+
+int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
+  const auto steps = StepsFor(loaded.profile);
+  if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
+
+  QFile report;
+  const bool toFile = !line.report.isEmpty();
+  if (toFile) {
+    report.setFileName(line.report);
+  }
+  const bool opened = toFile ? report.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                             : report.open(stdout, QIODevice::WriteOnly);
+  if (!opened) {
+    std::fprintf(stderr, "corvel-provision: cannot write the report %s: %s\n",
+                 qPrintable(line.report), qPrintable(report.errorString()));
+    return EXIT_USAGE;
+  }
+
+  FleetPlan plan;
+  plan.ports = line.ports;
+  plan.steps = Planned(*steps);
+  if (loaded.deviceIds) {
+    const DeviceIdMap& map = *loaded.deviceIds;
+    plan.deviceIdFor = [&map](std::string_view imei) -> std::optional<std::string> {
+      const auto found = map.find(imei);
+      if (found == map.end()) return std::nullopt;
+      return found->second;
+    };
+  }
+  plan.traceDir = line.traceDir;
+  plan.quiet = line.quiet;
+
+  FleetRun fleet(std::move(plan), report);
+  std::string error;
+  if (!fleet.PrepareTraces(error)) {
+    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+    return EXIT_USAGE;
+  }
+  CatchInterrupts(fleet, [&fleet] { fleet.Interrupt(); });
+  int status = 1;
+  QTimer::singleShot(0, &fleet, [&] {
+    fleet.Start([&status](int exitStatus) {
+      status = exitStatus;
+      QCoreApplication::exit(exitStatus);
+    });
+  });
+  QCoreApplication::exec();
+  return status;
+}
+
+}  // namespace
+
+int RunProvisionProgram(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  const ProvisionCommandLine line = ParseProvisionCommandLine(Arguments(argc, argv));
+  switch (line.action) {
+    case ProvisionCommandLine::Action::Help:
+    case ProvisionCommandLine::Action::Version:
+      std::fputs(line.output.c_str(), stdout);
+      return 0;
+    case ProvisionCommandLine::Action::Refuse:
+      std::fputs(line.output.c_str(), stderr);
+      return EXIT_USAGE;
+    case ProvisionCommandLine::Action::ListPorts: {
+      QtPortLister lister;
+      for (const SystemPort& port : lister.List()) {
+        std::printf("%s\n", PortListLine(port).c_str());
+      }
+      return 0;
+    }
+    case ProvisionCommandLine::Action::Check: {
+      const auto loaded = Load(line);
+      if (!loaded) return EXIT_USAGE;
+      const auto steps = StepsFor(loaded->profile);
+      std::string names;
+      for (const ProfileStep& step : steps ? *steps : std::vector<ProfileStep>{}) {
+        names += (names.empty() ? "" : ", ") + std::string(step.name);
+      }
+      if (loaded->deviceIds) {
+        names = "device_id (" + std::to_string(loaded->deviceIds->size()) + " in " +
+                line.deviceIds.toStdString() + ")" + (names.empty() ? "" : ", ") + names;
+      }
+      std::printf("%s: ok: read_info, %s\n", qPrintable(line.profile), names.c_str());
+      return 0;
+    }
+    case ProvisionCommandLine::Action::Run: {
+      const auto loaded = Load(line);
+      if (!loaded) return EXIT_USAGE;
+      return Run(line, *loaded);
+    }
+  }
+  return EXIT_USAGE;
+}
+
+}  // namespace corvel

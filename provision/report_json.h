@@ -1,0 +1,16 @@
+// A tracker's report as one line of JSON (JSON Lines), written with Qt's JSON classes:
+//   {"port":"/dev/ttyUSB0","imei":"356938035643809","result":"ok","steps":[{"step":"read_info",
+//    "result":"ok","tries":1,"ms":12}, ...],"ms":412}
+// A failed tracker adds "failed_step" and "reason"; "imei" is null when none was reported.
+#pragma once
+
+#include <QByteArray>
+
+#include "provision/tracker_report.h"
+
+namespace corvel {
+
+// The object's compact JSON and a line feed.
+QByteArray ReportLine(const TrackerReport& report);
+
+}  // namespace corvel
