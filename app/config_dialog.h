@@ -69,7 +69,10 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   void OnOpenCom();
   void OnCloseCom();
   void ClosePort();
-  void WritePort(std::span<const std::uint8_t> bytes);
+  // A failed write says "Send Fail!" and the exchange runs on (its retransmissions try again),
+  // unless the port has gone with its device: then the exchange and a running batch end with
+  // "Operation Fail!" and the window shows the port closed before the one message. False then.
+  bool WritePort(std::span<const std::uint8_t> bytes);
   std::size_t ReadPort(std::span<std::uint8_t> out);
   // The open port; null when none is open. The port object is the one record of that: a device
   // that went away has closed it.
@@ -160,6 +163,8 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   void RefuseInput(std::string_view message, bool logFailInBatch);
   // Empties the pane outside a batch, logs the start line, writes the frame, begins the exchange.
   void SendCommand(const CommandFrame& frame, std::string startLine);
+  // The port's device went away (an adapter pulled out): as Close Com, with the cause logged.
+  void LoseLine();
   void SetAuthNumber(std::uint8_t slot, const std::string& number, std::string_view ordinal);
 
   WindowServices& window;

@@ -48,7 +48,7 @@ void ConfigDialog::RefuseInput(std::string_view message, bool logFailInBatch) {
 void ConfigDialog::SendCommand(const CommandFrame& frame, std::string startLine) {
   ClearLogUnlessBatch(window, IDC_EDIT_LOG, batchRunning);
   AppendLog(std::move(startLine));
-  WritePort(frame.View());
+  if (!WritePort(frame.View())) return;
   BeginExchange(frame, frame.bytes[3]);
 }
 
@@ -162,6 +162,11 @@ void ConfigDialog::OnSetDns() {
   if (!ReadFieldsForCommand()) return;
   if (dnsName.empty()) {
     RefuseInput("Must Be Input DNS!", false);
+    return;
+  }
+  // The frame carries two bytes: a larger port would reach the tracker as another port.
+  if (dnsPort > PORT_NUMBER_MAX) {
+    RefuseInput("DNS Port Must Be 0-65535!", true);
     return;
   }
   SendCommand(*EncodeDns(dnsName, dnsPort), "Set DNS and PORT ...");

@@ -46,9 +46,22 @@ void ConfigDialog::ClosePort() {
   ReleaseLine(port);
 }
 
-void ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
-  const bool written = port.IsOpen() && port.Write(bytes);
-  if (!written) ShowMessage("Send Fail!");
+bool ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
+  if (port.IsOpen() && port.Write(bytes)) return true;
+  // Writes happen only while the window shows the port open: a port that is closed now has lost
+  // its device, and every retransmission would fail the same way.
+  const bool lost = !port.IsOpen();
+  if (lost) LoseLine();
+  ShowMessage("Send Fail!");
+  return !lost;
+}
+
+void ConfigDialog::LoseLine() {
+  engine.Abandon();
+  if (batchRunning) StopBatch();
+  AppendLog("COM port lost: its device is gone.");
+  AppendLog(std::string(GIVE_UP_LINE));
+  OnCloseCom();
 }
 
 std::size_t ConfigDialog::ReadPort(std::span<std::uint8_t> out) {

@@ -31,6 +31,8 @@ inline constexpr std::size_t DEVICE_ID_LENGTH = 11;
 inline constexpr std::size_t DEVICE_PASSWORD_LENGTH = 6;
 inline constexpr std::size_t AUTH_NUMBER_MAX = 17;
 inline constexpr std::size_t DNS_NAME_MAX = 23;
+// Ports (server, DNS) travel as two bytes.
+inline constexpr std::uint32_t PORT_NUMBER_MAX = 65535;
 
 // Longest texts whose frames still fit in FRAME_MAX.
 inline constexpr std::size_t APN_MAX = PAYLOAD_MAX - 1;              // 94

@@ -153,6 +153,13 @@ const std::vector<RefusalCase> REFUSALS = {
     {"empty apn", [](HeadlessWindow& w) { w.Type(IDC_EDIT_APN, ""); }, IDC_BTN_SET_APN,
      "Must Be Input APN!", false},
     {"empty dns", [](HeadlessWindow&) {}, IDC_BTN_SET_DNS, "Must Be Input DNS!", false},
+    // Two bytes carry the DNS port: 65536 would reach the tracker as 0.
+    {"dns port over 65535",
+     [](HeadlessWindow& w) {
+       w.Type(IDC_EDIT_DNS, "dns.example");
+       w.Type(IDC_EDIT_DNS_PORT, "65536");
+     },
+     IDC_BTN_SET_DNS, "DNS Port Must Be 0-65535!", true},
     {"apn over 94", [](HeadlessWindow& w) { w.Type(IDC_EDIT_APN, std::string(95, 'a')); },
      IDC_BTN_SET_APN, "APN Too Long!", true},
     {"gprs login over 93",
@@ -179,7 +186,18 @@ TEST_F(Commands, ARefusedInputSendsNothingAndLeavesThePane) {
     window.Type(IDC_EDIT_APN, "cmnet");
     window.Type(IDC_EDIT_GPRS_USER, "");
     window.Type(IDC_EDIT_GPRS_PASS, "");
+    window.Type(IDC_EDIT_DNS, "");
+    window.Type(IDC_EDIT_DNS_PORT, "0");
   }
+}
+
+TEST_F(Commands, TheLargestDnsPortStillGoesOut) {
+  window.Type(IDC_EDIT_DNS, "abc");
+  window.Type(IDC_EDIT_DNS_PORT, "65535");
+  Click(IDC_BTN_SET_DNS);
+  ASSERT_EQ(port.Writes().size(), 1u);
+  EXPECT_EQ(port.Writes()[0],
+            Hex({0xAA, 0x55, 0x07, 0xE8, 0xFF, 0xFF, 0x03, 0x61, 0x62, 0x63, 0x16}));
 }
 
 TEST_F(Commands, ARefusalInsideABatchStopsItBeforeItsOneBox) {

@@ -83,26 +83,55 @@ class LineDrop : public DialogFixture {
   }
 };
 
-TEST_F(LineDrop, AWriteAfterTheDropFailsUntilThePortIsOpenedAgain) {
+// A pulled-out adapter: one "Send Fail!", the exchange ends at once, the port shows closed.
+TEST_F(LineDrop, TheFirstFailedWriteEndsTheExchangeAndShowsThePortClosed) {
+  // The line is gone before the click.
   Click(IDC_BTN_SET_PROTOCOL);
   PollTicks(1);
-  EXPECT_EQ(LastLogLine(), "Set Protocol OK.");
-  EXPECT_TRUE(port.IsOpen());  // the line drops a moment after the reply, not with it
-
+  ASSERT_EQ(LastLogLine(), "Set Protocol OK.");
   window.Advance(sim::DEFAULT_HANGUP_GAP);
-  EXPECT_FALSE(port.IsOpen());
+  ASSERT_FALSE(port.IsOpen());
   Click(IDC_BTN_SET_TIMEZONE);
+  window.Advance(25s);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Send Fail!"});
-  window.Advance(21s);
   EXPECT_EQ(LastLogLine(), "Operation Fail!");
-  EXPECT_EQ(port.Writes().size(), 1u);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_TRUE(window.Control(IDC_BTN_OPEN_COM).enabled);
+  EXPECT_FALSE(window.Control(IDC_BTN_CLOSE_COM).enabled);
+  EXPECT_FALSE(window.Control(IDC_BTN_SET_TIMEZONE).enabled);
 
-  // A fresh line: the tracker answers again.
-  Click(IDC_BTN_CLOSE_COM);
+  // The adapter is back: Open Com works again and the tracker answers.
   OpenPort();
   Click(IDC_BTN_SET_PROTOCOL);
   PollTicks(1);
   EXPECT_EQ(LastLogLine(), "Set Protocol OK.");
+}
+
+TEST_F(LineDrop, ABatchRetransmittingIntoALostLineStopsWithOneMessage) {
+  // The line drops while the batch's second command waits for its reply.
+  tracker.SetHangUpAfter(0);
+  tracker.Faults().QueueNext(sim::Fault::None, 1);  // the device ID is answered, then silence
+  tracker.Faults().SetEvery(sim::Fault::Silence);
+  window.Control(IDC_CHK_DEVICE_ID).checked = true;
+  window.Control(IDC_CHK_PROTOCOL).checked = true;
+  Click(IDC_BTN_SET_ALL);
+  window.Advance(1s);
+  ASSERT_TRUE(dialog.Exchange().awaitingReply);
+  ASSERT_EQ(dialog.Exchange().pendingCommand, CMD_PROTOCOL);
+  const std::size_t writesAtDrop = port.Writes().size();
+  port.DropLine();
+  window.Advance(30s);
+  EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Send Fail!"});
+  EXPECT_EQ(window.MaxOpenBoxes(), 1);
+  EXPECT_FALSE(dialog.batchRunning);
+  EXPECT_EQ(window.GetText(IDC_BTN_SET_ALL), "Set All Select");
+  const auto lines = Log();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "COM port lost: its device is gone.");
+  EXPECT_EQ(lines.back(), "Operation Fail!");
+  EXPECT_TRUE(window.Control(IDC_BTN_OPEN_COM).enabled);
+  // The first retransmission found the line gone; nothing was written after it.
+  EXPECT_EQ(port.Writes().size(), writesAtDrop);
 }
 
 }  // namespace
