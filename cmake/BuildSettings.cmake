@@ -12,3 +12,7 @@ list(GET CORVEL_DEFAULT_SERVER_IP_OCTETS 3 CORVEL_DEFAULT_SERVER_IP_3)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in
                ${CMAKE_BINARY_DIR}/generated/corvel/build_settings.h @ONLY)
+
+# Targets that read the settings (or the version) link this.
+add_library(corvel_build_settings INTERFACE)
+target_include_directories(corvel_build_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)

@@ -54,8 +54,8 @@ void FleetRun::Start(std::function<void(int)> whenDone) {
   clock.start();
   if (traces.size() != plan.ports.size()) traces.resize(plan.ports.size());
   for (std::size_t i = 0; i < plan.ports.size(); ++i) {
-    auto* run = new PortRun(plan.ports[i], plan.steps, plan.deviceIdFor, clock,
-                            std::move(traces[i]), this);
+    auto* run =
+        new PortRun(plan.ports[i], plan.steps, plan.deviceIdFor, clock, std::move(traces[i]), this);
     const std::string port = plan.ports[i];
     if (!plan.quiet) {
       run->onStepFinished = [port](const StepReport& step) { Progress(StepLine(port, step)); };

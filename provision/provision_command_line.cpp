@@ -70,8 +70,8 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
       QStringLiteral("PROFILE"));
   const QCommandLineOption listPorts(QStringLiteral("list-ports"),
                                      QStringLiteral("Lists the serial ports the system reports."));
-  for (const auto* option : {&help, &version, &deviceIds, &report, &trace, &quiet, &check,
-                             &listPorts}) {
+  for (const auto* option :
+       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
@@ -117,7 +117,8 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
     return line;
   }
 
-  if (positional.isEmpty()) return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
+  if (positional.isEmpty())
+    return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
   if (positional.size() < 2) return Refuse(QStringLiteral("at least one PORT is needed"));
   line.action = ProvisionCommandLine::Action::Run;
   line.profile = positional.first();

@@ -1,12 +1,13 @@
 #include "provision/provision_program.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
