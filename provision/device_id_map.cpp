@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "provision/profile_rules.h"
-#include "provision/shown_text.h"
+#include "profile/profile_rules.h"
+#include "profile/shown_text.h"
 #include "text/number_text.h"
 
 namespace corvel {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "provision/profile.h"
+#include "profile/profile.h"
 
 namespace corvel {
 

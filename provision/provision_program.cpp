@@ -12,8 +12,8 @@
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
-#include "provision/profile_file.h"
-#include "provision/profile_steps.h"
+#include "profile/profile_file.h"
+#include "profile/profile_steps.h"
 #include "provision/provision_command_line.h"
 #include "serial/qt_port_list.h"
 

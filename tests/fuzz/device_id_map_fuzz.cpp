@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "provision/device_id_map.h"
-#include "provision/profile_rules.h"
+#include "profile/profile_rules.h"
 
 namespace {
 

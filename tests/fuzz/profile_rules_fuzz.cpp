@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "protocol/frame.h"
-#include "provision/ini_line_check.h"
-#include "provision/profile_rules.h"
-#include "provision/profile_steps.h"
+#include "profile/ini_line_check.h"
+#include "profile/profile_rules.h"
+#include "profile/profile_steps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "provision/profile.h"
+#include "profile/profile.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 
 #include <QString>
 
-#include "provision/profile.h"
-#include "provision/profile_rules.h"
+#include "profile/profile.h"
+#include "profile/profile_rules.h"
 
 namespace corvel {
 

@@ -1,4 +1,4 @@
-#include "provision/profile_steps.h"
+#include "profile/profile_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "provision/shown_text.h"
+#include "profile/shown_text.h"
 
 #include <cstdint>
 #include <cstdio>

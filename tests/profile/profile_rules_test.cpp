@@ -1,4 +1,4 @@
-#include "provision/profile_rules.h"
+#include "profile/profile_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "provision/ini_line_check.h"
+#include "profile/ini_line_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "provision/profile_file.h"
+#include "profile/profile_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

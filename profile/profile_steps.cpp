@@ -1,6 +1,6 @@
-#include "provision/profile_steps.h"
+#include "profile/profile_steps.h"
 
-#include "provision/profile_rules.h"
+#include "profile/profile_rules.h"
 
 namespace corvel {
 namespace {

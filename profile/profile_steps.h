@@ -11,7 +11,7 @@
 
 #include "exchange/exchange_front_end.h"
 #include "protocol/frame.h"
-#include "provision/profile.h"
+#include "profile/profile.h"
 
 namespace corvel {
 

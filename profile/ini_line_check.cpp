@@ -1,11 +1,11 @@
-#include "provision/ini_line_check.h"
+#include "profile/ini_line_check.h"
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
-#include "provision/profile_rules.h"
-#include "provision/shown_text.h"
+#include "profile/profile_rules.h"
+#include "profile/shown_text.h"
 #include "text/number_text.h"
 
 namespace corvel {

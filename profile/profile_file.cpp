@@ -1,4 +1,4 @@
-#include "provision/profile_file.h"
+#include "profile/profile_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "provision/ini_line_check.h"
+#include "profile/ini_line_check.h"
 
 namespace corvel {
 namespace {

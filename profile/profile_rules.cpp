@@ -1,4 +1,4 @@
-#include "provision/profile_rules.h"
+#include "profile/profile_rules.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "provision/shown_text.h"
+#include "profile/shown_text.h"
 #include "text/number_text.h"
 
 namespace corvel {

@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "provision/profile.h"
+#include "profile/profile.h"
 
 namespace corvel {
 
