@@ -1,0 +1,158 @@
+// corvel-provision as a user runs it: the real program against tracker-sim programs on
+// pseudo-terminals, its report, progress, traces and exit status.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "tests/support/tracker_sim_process.h"
+
+namespace corvel::testing {
+namespace {
+
+const QString PROGRAM = QStringLiteral(CORVEL_PROVISION_PATH);
+const QString EXAMPLE_PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Outcome RunProvision(const QStringList& arguments, int timeoutMs = 60'000) {
+  QProcess process;
+  process.start(PROGRAM, arguments);
+  process.waitForFinished(timeoutMs);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  return path;
+}
+
+std::vector<QJsonObject> JsonLines(const QString& text) {
+  std::vector<QJsonObject> objects;
+  for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+    objects.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
+  }
+  return objects;
+}
+
+QString Port(const TrackerSimProcess& sim) {
+  return QString::fromStdString(sim.PortPath());
+}
+
+// What the emulator printed besides its PORT line: the frames it received.
+bool ReceivedAnything(const TrackerSimProcess& sim) {
+  return sim.Lines().size() > 1;
+}
+
+TEST(Provision, ThreeTrackersOneSilent) {
+  TrackerSimProcess first({"--imei", "490154203237518"});
+  TrackerSimProcess second({"--imei", "356938035643809", "--fault", "split"});
+  TrackerSimProcess silent({"--fault", "silence"});
+  ASSERT_TRUE(first.Started() && second.Started() && silent.Started());
+  QTemporaryDir dir;
+  const QString report = dir.filePath(QStringLiteral("report.jsonl"));
+  const QString traces = dir.filePath(QStringLiteral("traces"));
+
+  const Outcome run = RunProvision({"--report", report, "--trace", traces, EXAMPLE_PROFILE,
+                                    Port(first), Port(second), Port(silent)});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("3 trackers: 2 configured, 1 failed")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.out.isEmpty());
+
+  QFile reportFile(report);
+  ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+  const auto lines = JsonLines(QString::fromUtf8(reportFile.readAll()));
+  ASSERT_EQ(lines.size(), 3u);
+  std::map<QString, QJsonObject> byPort;
+  for (const auto& line : lines) byPort[line["port"].toString()] = line;
+
+  for (const auto* sim : {&first, &second}) {
+    const QJsonObject& tracker = byPort[Port(*sim)];
+    EXPECT_EQ(tracker["result"].toString(), "ok");
+    EXPECT_EQ(tracker["steps"].toArray().size(), 13);
+    EXPECT_FALSE(tracker.contains("failed_step"));
+  }
+  EXPECT_EQ(byPort[Port(first)]["imei"].toString(), "490154203237518");
+  const QJsonObject& quiet = byPort[Port(silent)];
+  EXPECT_EQ(quiet["result"].toString(), "failed");
+  EXPECT_EQ(quiet["failed_step"].toString(), "read_info");
+  EXPECT_EQ(quiet["reason"].toString(), "no reply within 20 s");
+  EXPECT_TRUE(quiet["imei"].isNull());
+  EXPECT_EQ(quiet["steps"].toArray().at(0).toObject()["tries"].toInt(), 34);
+  // The two that answered were done long before the silent one gave up.
+  EXPECT_LT(byPort[Port(first)]["ms"].toInt(), 2000);
+
+  // A trace per port, with every frame but no password: "example-only" and "246810" in hex.
+  const QStringList traceFiles = QDir(traces).entryList(QDir::Files);
+  EXPECT_EQ(traceFiles.size(), 3);
+  for (const QString& name : traceFiles) {
+    QFile trace(QDir(traces).filePath(name));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(trace.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("-> AA 55 01 E0 E1"))) << name.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("65 78 61 6D 70 6C 65 2D 6F 6E 6C 79"))) << name.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("32 34 36 38 31 30"))) << name.toStdString();
+  }
+  EXPECT_FALSE(run.err.contains(QStringLiteral("example-only")));
+}
+
+TEST(Provision, ARefusedCommandLineOpensNoPort) {
+  TrackerSimProcess sim({});
+  ASSERT_TRUE(sim.Started());
+  QTemporaryDir dir;
+  const QString badProfile =
+      WriteFile(dir, "bad.ini", "[tracker]\ndata_interval = 3\nstart_time = 0\n");
+  const QString typo = WriteFile(dir, "typo.ini", "[tracker]\napn_name = internet\n");
+  const QString ids = WriteFile(dir, "ids.csv", "imei,device_id\n356938035643809,80571924603\n");
+  const QString badIds = WriteFile(dir, "bad.csv", "356938035643809,123\n");
+  const QString port = Port(sim);
+  const std::vector<std::pair<const char*, QStringList>> cases = {
+      {"unknown option", {"--bogus", EXAMPLE_PROFILE, port}},
+      {"no port", {EXAMPLE_PROFILE}},
+      {"a profile that breaks a rule", {badProfile, port}},
+      {"a misspelt key", {typo, port}},
+      {"device_id beside --device-ids", {"--device-ids", ids, EXAMPLE_PROFILE, port}},
+      {"a malformed device-ID file", {"--device-ids", badIds, typo, port}},
+      {"a port given twice", {EXAMPLE_PROFILE, port, port}},
+      {"a report that cannot be written",
+       {"--report", dir.filePath("missing/report.jsonl"), EXAMPLE_PROFILE, port}},
+      {"a missing profile", {dir.filePath("none.ini"), port}},
+  };
+  for (const auto& [name, arguments] : cases) {
+    const Outcome run = RunProvision(arguments);
+    EXPECT_EQ(run.exitCode, 2) << name << ": " << run.err.toStdString();
+    EXPECT_FALSE(run.err.isEmpty()) << name;
+    EXPECT_TRUE(run.out.isEmpty()) << name;
+  }
+  EXPECT_FALSE(ReceivedAnything(sim));
+}
+
+TEST(Provision, CheckSaysWhetherAProfileWouldGo) {
+  QTemporaryDir dir;
+  const QString badProfile = WriteFile(dir, "bad.ini", "[tracker]\ngprs_user = fleet\n");
+  const Outcome good = RunProvision({"--check", EXAMPLE_PROFILE});
+  EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+  EXPECT_TRUE(good.out.contains(QStringLiteral("dns"))) << good.out.toStdString();
+  const Outcome bad = RunProvision({"--check", badProfile});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_TRUE(bad.err.contains(QStringLiteral("gprs_password"))) << bad.err.toStdString();
+}
+
+}  // namespace
+}  // namespace corvel::testing
