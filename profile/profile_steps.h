@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "exchange/exchange_front_end.h"
-#include "protocol/frame.h"
 #include "profile/profile.h"
+#include "protocol/frame.h"
 
 namespace corvel {
 

@@ -26,6 +26,9 @@ ProvisionCommandLine Refuse(const QString& reason) {
 }
 
 constexpr auto DESCRIPTION =
+    "       corvel-provision --check PROFILE [--device-ids FILE]\n"
+    "       corvel-provision --list-ports\n"
+    "\n"
     "Configures many GPS trackers at once from one profile: each PORT is opened with the line "
     "settings of corvel-config (9600 baud, 8N1), asked for its IMEI (Read Info), then sent the "
     "profile's settings group by group, each as soon as the reply to the one before has "

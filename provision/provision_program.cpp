@@ -9,11 +9,11 @@
 #include <csignal>
 #include <cstdio>
 
+#include "profile/profile_file.h"
+#include "profile/profile_steps.h"
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
-#include "profile/profile_file.h"
-#include "profile/profile_steps.h"
 #include "provision/provision_command_line.h"
 #include "serial/qt_port_list.h"
 

@@ -106,7 +106,8 @@ TEST(Provision, ThreeTrackersOneSilent) {
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(trace.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("-> AA 55 01 E0 E1"))) << name.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("65 78 61 6D 70 6C 65 2D 6F 6E 6C 79"))) << name.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("65 78 61 6D 70 6C 65 2D 6F 6E 6C 79")))
+        << name.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("32 34 36 38 31 30"))) << name.toStdString();
   }
   EXPECT_FALSE(run.err.contains(QStringLiteral("example-only")));

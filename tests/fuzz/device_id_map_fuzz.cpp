@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "provision/device_id_map.h"
 #include "profile/profile_rules.h"
+#include "provision/device_id_map.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/frame.h"
 #include "profile/ini_line_check.h"
 #include "profile/profile_rules.h"
 #include "profile/profile_steps.h"
+#include "protocol/frame.h"
 
 namespace {
 

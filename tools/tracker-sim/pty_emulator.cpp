@@ -84,9 +84,8 @@ void PtyEmulator::DropLine() {
   if (options.backAfter) reopenAt = Clock::now() + *options.backAfter;
 }
 
-void PtyEmulator::Schedule(Response response) {
-  const auto now = Clock::now();
-  auto due = std::max(now, outgoing.empty() ? now : outgoing.back().due);
+void PtyEmulator::Schedule(Response response, Clock::time_point earliest) {
+  auto due = std::max(earliest, outgoing.empty() ? earliest : outgoing.back().due);
   for (auto& chunk : response.chunks) {
     due += chunk.delay;
     outgoing.push_back({due, std::move(chunk.bytes)});
@@ -106,7 +105,10 @@ void PtyEmulator::ReadCommands() {
   if (response.settingsChanged) {
     Print("settings: " + FormatSettings(device.Settings(), options.showSecrets));
   }
-  Schedule(std::move(response));
+  // A paced line is as slow both ways: the tool wrote its command at once, but on a 9600-baud
+  // wire its last byte arrives only after every byte's bit time.
+  const auto now = Clock::now();
+  Schedule(std::move(response), options.pace ? now + BYTE_TIME * n : now);
 }
 
 void PtyEmulator::SendDue(Clock::time_point now) {
@@ -139,17 +141,21 @@ void PtyEmulator::SendDue(Clock::time_point now) {
   }
 }
 
-int PtyEmulator::PollTimeoutMs(Clock::time_point now) const {
+std::optional<timespec> PtyEmulator::PollTimeout(Clock::time_point now) const {
   std::optional<Clock::time_point> wake;
   if (!outgoing.empty()) wake = outgoing.front().due;
   if (reopenAt && (!wake || *reopenAt < *wake)) wake = reopenAt;
   if (line.IsOpen() && lineQuietUntil > now && (!wake || lineQuietUntil < *wake)) {
     wake = lineQuietUntil;
   }
-  if (!wake) return -1;  // nothing to do until a byte or a signal arrives
-  if (*wake <= now) return 0;
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*wake - now).count();
-  return static_cast<int>(std::min<long long>(ms, 60'000));
+  if (!wake) return std::nullopt;  // nothing to do until a byte or a signal arrives
+  // To the microsecond: a paced byte takes about a millisecond, and waking a whole millisecond
+  // late on every one would slow the line by a tenth.
+  const auto wait =
+      std::clamp<Clock::duration>(*wake - now, Clock::duration::zero(), std::chrono::seconds(60));
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(wait);
+  return timespec{static_cast<time_t>(seconds.count()),
+                  static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
 }
 
 int PtyEmulator::Run(int stopFd) {
@@ -169,7 +175,8 @@ int PtyEmulator::Run(int stopFd) {
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
     const bool watchLine = line.IsOpen() && Clock::now() >= lineQuietUntil;
     const nfds_t count = watchLine ? 2 : 1;
-    const int ready = poll(fds, count, PollTimeoutMs(Clock::now()));
+    const auto timeout = PollTimeout(Clock::now());
+    const int ready = ppoll(fds, count, timeout ? &*timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) {
       std::perror("tracker-sim: poll");
       break;

@@ -3,6 +3,8 @@
 // emulator costs no CPU.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -36,9 +38,11 @@ class PtyEmulator {
 
   void Print(const std::string& text) const;
   void ReadCommands();
-  void Schedule(Response response);
+  // The response goes out in turn, not before `earliest`.
+  void Schedule(Response response, Clock::time_point earliest);
   void SendDue(Clock::time_point now);
-  int PollTimeoutMs(Clock::time_point now) const;
+  // How long to wait for the line; none: until a byte or a signal arrives.
+  std::optional<timespec> PollTimeout(Clock::time_point now) const;
   void PointLink();
   void RemoveLink();
 

@@ -54,7 +54,8 @@ const char* const SIM_USAGE =
     "  --hangup-after N       close the line after the N-th reply\n"
     "  --back-after-ms M      then open a new line after M ms (a new PORT line)\n"
     "  --link PATH            keep a symbolic link PATH to the current line\n"
-    "  --pace                 send at the line's speed (9600 baud, 8N1)\n"
+    "  --pace                 act at the line's speed (9600 baud, 8N1): a reply starts once the\n"
+    "                         command's bytes would have arrived, and goes out byte by byte\n"
     "  --quiet                print only PORT lines\n"
     "  --show-secrets         print passwords in the clear\n"
     "  --help                 this text\n";
