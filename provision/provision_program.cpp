@@ -14,6 +14,7 @@
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
+#include "provision/profile_plan.h"
 #include "provision/provision_command_line.h"
 #include "serial/qt_port_list.h"
 
@@ -30,23 +31,6 @@ QStringList Arguments(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   return arguments;
-}
-
-// What a run sends: the profile's steps, with their echo values copied out of the profile.
-std::vector<PlannedStep> Planned(const std::vector<ProfileStep>& steps) {
-  std::vector<PlannedStep> planned;
-  for (const ProfileStep& step : steps) {
-    EchoExpectation echo;
-    if (step.echo) {
-      echo.deviceId = std::string(step.echo->deviceId);
-      echo.serverIp = step.echo->serverIp;
-      echo.serverPort = step.echo->serverPort;
-      echo.dataInterval = step.echo->dataInterval;
-      echo.startTime = step.echo->startTime;
-    }
-    planned.push_back({std::string(step.name), step.frame, echo});
-  }
-  return planned;
 }
 
 struct Loaded {
@@ -102,7 +86,7 @@ void CatchInterrupts(QObject& owner, const std::function<void()>& interrupt) {
 }
 
 int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
-  const auto steps = StepsFor(loaded.profile);
+  auto steps = PlanFor(loaded.profile);
   if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
 
   QFile report;
@@ -120,7 +104,7 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
 
   FleetPlan plan;
   plan.ports = line.ports;
-  plan.steps = Planned(*steps);
+  plan.steps = std::move(*steps);
   if (loaded.deviceIds) {
     const DeviceIdMap& map = *loaded.deviceIds;
     plan.deviceIdFor = [&map](std::string_view imei) -> std::optional<std::string> {

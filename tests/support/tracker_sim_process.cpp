@@ -74,6 +74,11 @@ void TrackerSimProcess::ReadOutput(int fd) {
   changed.notify_all();
 }
 
+void TrackerSimProcess::ClearLines() {
+  std::lock_guard lock(mutex);
+  lines.clear();
+}
+
 std::vector<std::string> TrackerSimProcess::Lines() const {
   std::lock_guard lock(mutex);
   return lines;

@@ -27,6 +27,8 @@ class TrackerSimProcess {
   pid_t Pid() const { return pid; }
 
   std::vector<std::string> Lines() const;
+  // Forgets the lines printed so far (a long run keeps only what it still looks at).
+  void ClearLines();
   // Waits until a line printed so far (from `from` on) satisfies `match`; returns its index.
   std::optional<std::size_t> WaitForLine(const std::function<bool(const std::string&)>& match,
                                          std::chrono::milliseconds timeout, std::size_t from = 0);
