@@ -59,26 +59,28 @@ bool ReceivedAnything(const TrackerSimProcess& sim) {
   return sim.Lines().size() > 1;
 }
 
-TEST(Provision, ThreeTrackersOneSilent) {
+// Three emulators, one of them silent, and a fourth whose line drops (an adapter pulled out).
+TEST(Provision, ThreeTrackersOneSilentAndALostLine) {
   TrackerSimProcess first({"--imei", "490154203237518"});
   TrackerSimProcess second({"--imei", "356938035643809", "--fault", "split"});
   TrackerSimProcess silent({"--fault", "silence"});
-  ASSERT_TRUE(first.Started() && second.Started() && silent.Started());
+  TrackerSimProcess pulled({"--hangup-after", "3"});
+  ASSERT_TRUE(first.Started() && second.Started() && silent.Started() && pulled.Started());
   QTemporaryDir dir;
   const QString report = dir.filePath(QStringLiteral("report.jsonl"));
   const QString traces = dir.filePath(QStringLiteral("traces"));
 
   const Outcome run = RunProvision({"--report", report, "--trace", traces, EXAMPLE_PROFILE,
-                                    Port(first), Port(second), Port(silent)});
+                                    Port(first), Port(second), Port(silent), Port(pulled)});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral("3 trackers: 2 configured, 1 failed")))
+  EXPECT_TRUE(run.err.contains(QStringLiteral("4 trackers: 2 configured, 2 failed")))
       << run.err.toStdString();
   EXPECT_TRUE(run.out.isEmpty());
 
   QFile reportFile(report);
   ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
   const auto lines = JsonLines(QString::fromUtf8(reportFile.readAll()));
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   std::map<QString, QJsonObject> byPort;
   for (const auto& line : lines) byPort[line["port"].toString()] = line;
 
@@ -97,10 +99,15 @@ TEST(Provision, ThreeTrackersOneSilent) {
   EXPECT_EQ(quiet["steps"].toArray().at(0).toObject()["tries"].toInt(), 34);
   // The two that answered were done long before the silent one gave up.
   EXPECT_LT(byPort[Port(first)]["ms"].toInt(), 2000);
+  // The pulled one ended when its line went, not when retransmissions ran out.
+  const QJsonObject& lost = byPort[Port(pulled)];
+  EXPECT_EQ(lost["reason"].toString(), "line lost");
+  EXPECT_EQ(lost["failed_step"].toString(), "data_interval");
+  EXPECT_LT(lost["ms"].toInt(), 2000);
 
   // A trace per port, with every frame but no password: "example-only" and "246810" in hex.
   const QStringList traceFiles = QDir(traces).entryList(QDir::Files);
-  EXPECT_EQ(traceFiles.size(), 3);
+  EXPECT_EQ(traceFiles.size(), 4);
   for (const QString& name : traceFiles) {
     QFile trace(QDir(traces).filePath(name));
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
