@@ -34,10 +34,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Corvel Config")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure GPS trackers over a serial port")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Corvel Config sets up a GPS tracker attached by a serial port (usually a USB serial adapter): "
-  "device ID, server address, data interval, APN, GPRS login, time zone, transmit protocol, "
-  "device password, authorised numbers and DNS. The window sends one frame per setting, waits "
-  "for the tracker's reply, retransmits and logs each outcome.")
+  "Corvel Config sets up a GPS tracker attached by a serial port, usually a USB\n"
+  "serial adapter: device ID, server address, data interval, APN, GPRS login, time\n"
+  "zone, transmit protocol, device password, authorised numbers and DNS. It sends\n"
+  "one frame per setting, waits for the tracker's reply, retransmits and logs each\n"
+  "outcome.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVEL_PACKAGE_MAINTAINER}")
