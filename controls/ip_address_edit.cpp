@@ -98,3 +98,7 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_ip_address_edit.cpp"

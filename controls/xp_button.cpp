@@ -235,3 +235,7 @@ void XPButton::Perform(HoverAction action) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_xp_button.cpp"

@@ -46,3 +46,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_about_dialog.cpp"

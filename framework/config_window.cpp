@@ -385,3 +385,7 @@ void ConfigWindow::EndDialog(int result) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_config_window.cpp"

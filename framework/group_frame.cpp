@@ -30,3 +30,7 @@ void GroupFrame::paintEvent(QPaintEvent* /*event*/) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_group_frame.cpp"

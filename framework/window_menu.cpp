@@ -26,3 +26,7 @@ void WindowMenu::Add(unsigned commandId, const QString& text) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_window_menu.cpp"

@@ -251,3 +251,7 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_qt_serial_port.cpp"

@@ -1,0 +1,53 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of it (scripts/package).
+include(GNUInstallDirs)
+set(CORVEL_RES ${PROJECT_SOURCE_DIR}/res)
+
+install(TARGETS corvel-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CORVEL_RES}/man/corvel-config.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# ---- corvel-provision: installed once its target is part of the build --------------------------
+if(TARGET corvel-provision)
+  install(TARGETS corvel-provision RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CORVEL_RES}/man/corvel-provision.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+# -------------------------------------------------------------------------------------------------
+
+# The desktop menu's launcher and its icon, under the name the entry's Icon= asks for.
+install(FILES ${CORVEL_RES}/corvel-config.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(CORVEL_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${CORVEL_RES}/corvel_config.svg
+        DESTINATION ${CORVEL_ICON_DIR}/scalable/apps
+        RENAME corvel-config.svg)
+# The PNG sizes scripts/icons renders.
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${CORVEL_RES}/icons/${size}x${size}.png
+          DESTINATION ${CORVEL_ICON_DIR}/${size}x${size}/apps
+          RENAME corvel-config.png)
+endforeach()
+
+set(CORVEL_PACKAGE_MAINTAINER "Corvel Config maintainers <maintainers@corvel-config.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvel-config)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Corvel Config")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure GPS trackers over a serial port")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Corvel Config sets up a GPS tracker attached by a serial port, usually a USB\n"
+  "serial adapter: device ID, server address, data interval, APN, GPRS login, time\n"
+  "zone, transmit protocol, device password, authorised numbers and DNS. It sends\n"
+  "one frame per setting, waits for the tracker's reply, retransmits and logs each\n"
+  "outcome.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVEL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from the binaries (dpkg-shlibdeps). Qt loads the window system's platform
+# plugin and the SVG icon engine at run time, so no binary names their packages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# The Song face the window's font is mapped to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
+include(CPack)
