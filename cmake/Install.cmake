@@ -2,15 +2,10 @@
 include(GNUInstallDirs)
 set(CORVEL_RES ${PROJECT_SOURCE_DIR}/res)
 
-install(TARGETS corvel-config RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CORVEL_RES}/man/corvel-config.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# ---- corvel-provision: installed once its target is part of the build --------------------------
-if(TARGET corvel-provision)
-  install(TARGETS corvel-provision RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CORVEL_RES}/man/corvel-provision.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
-# -------------------------------------------------------------------------------------------------
+# The two programs and their manual pages.
+install(TARGETS corvel-config corvel-provision RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CORVEL_RES}/man/corvel-config.1 ${CORVEL_RES}/man/corvel-provision.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The desktop menu's launcher and its icon, under the name the entry's Icon= asks for.
 install(FILES ${CORVEL_RES}/corvel-config.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -38,7 +33,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "serial adapter: device ID, server address, data interval, APN, GPRS login, time\n"
   "zone, transmit protocol, device password, authorised numbers and DNS. It sends\n"
   "one frame per setting, waits for the tracker's reply, retransmits and logs each\n"
-  "outcome.")
+  "outcome. corvel-provision configures many trackers at once from one profile,\n"
+  "with a report per tracker.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVEL_PACKAGE_MAINTAINER}")

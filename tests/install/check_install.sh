@@ -20,9 +20,11 @@ fail() {
 
 expected=(
   bin/corvel-config
+  bin/corvel-provision
   share/applications/corvel-config.desktop
   share/icons/hicolor/scalable/apps/corvel-config.svg
   share/man/man1/corvel-config.1
+  share/man/man1/corvel-provision.1
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -32,14 +34,18 @@ done
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
-[ -x "$prefix/bin/corvel-config" ] || fail "bin/corvel-config is not executable"
+for program in corvel-config corvel-provision; do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
 
-# The installed program runs from its new place (no display needed for --version).
-if ! version="$("$prefix/bin/corvel-config" --version)"; then
-  fail "bin/corvel-config --version failed"
-elif [[ "$version" != "corvel-config "* ]]; then
-  fail "bin/corvel-config --version printed '$version'"
-fi
+# The installed programs run from their new place (no display needed for --version).
+for program in corvel-config corvel-provision; do
+  if ! version="$("$prefix/bin/$program" --version)"; then
+    fail "bin/$program --version failed"
+  elif [[ "$version" != "$program "* ]]; then
+    fail "bin/$program --version printed '$version'"
+  fi
+done
 
 desktop="$prefix/share/applications/corvel-config.desktop"
 if [ -f "$desktop" ]; then
