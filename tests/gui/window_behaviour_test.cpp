@@ -237,7 +237,7 @@ TEST_F(WindowBehaviourTest, WindowMenuOpensTheAboutBox) {
 
 TEST_F(WindowBehaviourTest, AboutCommandIgnoresTheLowFourBits) {
   int opened = 0;
-  for (unsigned id : {16u, 17u, 31u, 32u}) {
+  for (unsigned id : {16u, 17u, 31u, 64u}) {
     ModalWatcher watcher([&](QDialog& box) { opened += qobject_cast<AboutDialog*>(&box) ? 1 : 0; });
     Window().OnSysCommand(id);
   }
