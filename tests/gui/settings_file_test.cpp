@@ -1,6 +1,6 @@
 // Settings files through the real window: a save read back by the profile reader corvel-provision
-// uses, a load that gives back the saved window, a refused file that changes nothing, and the
-// window menu's file dialogs.
+// uses, a load that gives back the saved window, a refused file that changes nothing, the window
+// menu's file dialogs, and a profile named at start.
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
@@ -206,6 +206,28 @@ TEST_F(SettingsFileTest, TheWindowMenuSavesAndLoadsThroughFileDialogs) {
   save->trigger();
   ASSERT_TRUE(cancel.Seen());
   EXPECT_EQ(ReadProfile(PathOf("chosen.ini")).profile, read.profile);
+}
+
+TEST_F(SettingsFileTest, AProfileNamedAtStartIsLoadedOrToldOnceTheWindowIsUp) {
+  const auto defaults = Snapshot();
+  const QString good = PathOf("good.ini");
+  WriteFile(good, "[tracker]\napn = m2m.example\ndns_name = a\ndns_port = 80\n");
+  Start({.portName = std::nullopt, .profilePath = good});
+  EXPECT_EQ(Window().GetText(IDC_EDIT_APN), "m2m.example");
+  EXPECT_EQ(Window().GetText(IDC_EDIT_DNS_PORT), "80");
+  EXPECT_TRUE(Window().IsChecked(IDC_CHK_APN));
+  EXPECT_TRUE(Window().IsChecked(IDC_CHK_DNS));
+
+  const QString bad = PathOf("bad.ini");
+  WriteFile(bad, "[tracker]\napn =\n");
+  // Its box, over the window, closes before the window is first active: not waited for.
+  const SeenBox seen = BoxOf([&] { Show({.portName = std::nullopt, .profilePath = bad}); });
+  EXPECT_EQ(seen.text, QStringLiteral("Load Settings Fail!"));
+  EXPECT_EQ(seen.detail,
+            QString::fromStdString(bad.toStdString() +
+                                   ": [tracker] apn = \"\": must be 1 to 94 characters"));
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(Snapshot(), defaults);
 }
 
 }  // namespace
