@@ -5,6 +5,7 @@
 #include "app/data_exchange.h"
 #include "app/dialog_template.h"
 #include "app/log_pane.h"
+#include "app/settings_profile.h"
 #include "corvel/build_settings.h"
 
 namespace corvel {
@@ -32,7 +33,13 @@ bool ConfigDialog::OnInitDialog() {
   // The host filled the combo lists from the template when it built the controls.
   UpdateData(false);
 
-  if (!ABOUT_MENU_TEXT.empty()) window.AddSystemMenuItem(IDM_ABOUTBOX, ABOUT_MENU_TEXT);
+  if (window.AddSystemMenuSeparator()) {
+    window.AddSystemMenuItem(IDM_SAVE_SETTINGS, SAVE_SETTINGS_MENU_TEXT);
+    window.AddSystemMenuItem(IDM_LOAD_SETTINGS, LOAD_SETTINGS_MENU_TEXT);
+  }
+  if (!ABOUT_MENU_TEXT.empty() && window.AddSystemMenuSeparator()) {
+    window.AddSystemMenuItem(IDM_ABOUTBOX, ABOUT_MENU_TEXT);
+  }
   window.SetWindowIcon(IDR_MAINFRAME);
 
   window.ComboSelect(IDC_COMBO_PORT, 0);

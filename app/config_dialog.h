@@ -14,11 +14,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/control_ids.h"
 #include "app/window_services.h"
 #include "exchange/exchange_engine.h"
+#include "profile/profile.h"
+#include "profile/profile_rules.h"
 #include "protocol/commands.h"
 #include "serial/serial_port.h"
 
@@ -103,6 +108,18 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
 
   const PendingExchange& Exchange() const { return engine.State(); }
 
+  // --- Settings files --------------------------------------------------------------------
+  // Reads every field, as "Set All Select" does; the ticked groups as a profile to be saved as
+  // `fileName`, or nullopt after a message: a refused field's prompt, nothing ticked, or the
+  // values the profile rules refuse (which key broke which rule).
+  std::optional<Profile> SettingsToSave(std::string_view fileName);
+  // The file could not be written: says so, with `reason` under it.
+  void SettingsNotSaved(std::string_view reason);
+  // A profile read from a file: its groups filled in and ticked, every other group unticked with
+  // its text left as it is. A file the profile rules refused changes nothing and is told with
+  // its refusals, one a line. True when loaded.
+  bool LoadSettings(const ProfileResult& read);
+
   // --- Exchange state ----------------------------------------------------------------------
   std::uint8_t batchStep = 0;
   bool batchRunning = false;
@@ -166,6 +183,8 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   // The port's device went away (an adapter pulled out): as Close Com, with the cause logged.
   void LoseLine();
   void SetAuthNumber(std::uint8_t slot, const std::string& number, std::string_view ordinal);
+  // Writes these controls' fields into them; the others keep their text.
+  void WriteControls(std::span<const ControlId> ids);
 
   WindowServices& window;
   SerialPort& port;

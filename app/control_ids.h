@@ -67,6 +67,10 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDS_ABOUTBOX = 101;
 inline constexpr int IDD_CONFIG_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
+// Window-menu commands of the window's own: multiples of 16 below the system's (0xF000 and up),
+// since the system keeps the low four bits of a command for itself.
 inline constexpr unsigned IDM_ABOUTBOX = 16;
+inline constexpr unsigned IDM_SAVE_SETTINGS = 32;
+inline constexpr unsigned IDM_LOAD_SETTINGS = 48;
 
 }  // namespace corvel

@@ -1,6 +1,13 @@
 #include "app/data_exchange.h"
 
+#include <algorithm>
+
 namespace corvel {
+
+bool DataExchange::Skip(ControlId id) const {
+  if (failed) return true;
+  return only && std::find(only->begin(), only->end(), id) == only->end();
+}
 
 void DataExchange::Fail(ControlId id, const std::string& prompt) {
   failed = true;
@@ -9,7 +16,7 @@ void DataExchange::Fail(ControlId id, const std::string& prompt) {
 }
 
 void DataExchange::Text(ControlId id, std::string& value, std::optional<std::size_t> maxChars) {
-  if (Skip()) return;
+  if (Skip(id)) return;
   if (!saveAndValidate) {
     window.SetText(id, value);
     if (maxChars) window.SetTypingLimit(id, *maxChars);
@@ -26,7 +33,7 @@ void DataExchange::Text(ControlId id, std::string& value, std::optional<std::siz
 
 void DataExchange::Unsigned(ControlId id, std::uint32_t& value, std::optional<std::uint32_t> min,
                             std::optional<std::uint32_t> max) {
-  if (Skip()) return;
+  if (Skip(id)) return;
   if (!saveAndValidate) {
     window.SetText(id, FormatUnsigned(value));
     return;
@@ -41,7 +48,7 @@ void DataExchange::Unsigned(ControlId id, std::uint32_t& value, std::optional<st
 }
 
 void DataExchange::Float(ControlId id, float& value, float min, float max) {
-  if (Skip()) return;
+  if (Skip(id)) return;
   if (!saveAndValidate) {
     window.SetText(id, FormatFloat(value));
     return;
@@ -57,7 +64,7 @@ void DataExchange::Float(ControlId id, float& value, float min, float max) {
 }
 
 void DataExchange::Check(ControlId id, int& value) {
-  if (Skip()) return;
+  if (Skip(id)) return;
   if (!saveAndValidate) {
     window.SetChecked(id, value == 1);
     return;

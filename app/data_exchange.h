@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/window_services.h"
 #include "text/number_text.h"
@@ -27,6 +29,8 @@ class DataExchange {
 
   bool SaveAndValidate() const { return saveAndValidate; }
   bool Failed() const { return failed; }
+  // Limits the pass to these controls; the calls for any other control do nothing.
+  void OnlyControls(std::span<const ControlId> ids) { only.emplace(ids.begin(), ids.end()); }
 
   // A text field, with a length rule when maxChars is given.
   void Text(ControlId id, std::string& value, std::optional<std::size_t> maxChars = {});
@@ -37,13 +41,14 @@ class DataExchange {
   void Check(ControlId id, int& value);
 
  private:
-  bool Skip() const { return failed; }
+  bool Skip(ControlId id) const;
   void Fail(ControlId id, const std::string& prompt);
 
   WindowServices& window;
   bool saveAndValidate;
   std::string_view appName;
   bool failed = false;
+  std::optional<std::vector<ControlId>> only;
 };
 
 }  // namespace corvel

@@ -63,8 +63,9 @@ class WindowServices {
   // meanwhile, so the model may be re-entered from inside this call.
   virtual void MessageBox(const MessageBoxRequest& request) = 0;
 
-  // Appends a separator and then the item to the window menu; false when the window has none.
+  // Appends an item, or a separator line, to the window menu; false when the window has none.
   virtual bool AddSystemMenuItem(unsigned commandId, std::string_view text) = 0;
+  virtual bool AddSystemMenuSeparator() = 0;
   // Sets an icon resource as the window's large and small icon.
   virtual void SetWindowIcon(int resourceId) = 0;
 

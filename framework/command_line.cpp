@@ -76,6 +76,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(port);
+  parser.addPositionalArgument(QStringLiteral("PROFILE"),
+                               QStringLiteral("A settings file (a corvel-provision profile) to "
+                                              "load at start, as \"Load Settings...\" does."),
+                               QStringLiteral("[PROFILE]"));
 
   CommandLine result;
   const QString usage = QStringLiteral("Try '%1 --help'.").arg(QLatin1String(PROGRAM));
@@ -99,14 +103,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.output = std::string(PROGRAM) + " " + std::string(build_settings::VERSION) + "\n";
     return result;
   }
-  if (!parser.positionalArguments().isEmpty()) {
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() > 1) {
     result.action = CommandLine::Action::Refuse;
-    result.output = QStringLiteral("%1: unexpected argument '%2'\n%3\n")
-                        .arg(QLatin1String(PROGRAM), parser.positionalArguments().first(), usage)
+    result.output = QStringLiteral("%1: unexpected argument '%2'; one PROFILE at most\n%3\n")
+                        .arg(QLatin1String(PROGRAM), positional[1], usage)
                         .toStdString();
     return result;
   }
   if (parser.isSet(port)) result.portName = parser.value(port).toLocal8Bit().toStdString();
+  if (!positional.isEmpty()) result.profilePath = positional.first();
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The program's own command line, told apart from the options Qt's application object takes.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@ struct CommandLine {
   enum class Action { Run, Help, Version, Refuse };
   Action action = Action::Run;
   std::optional<std::string> portName;  // --port NAME
+  std::optional<QString> profilePath;   // PROFILE, loaded at start
   std::string output;                   // help or version text; the reason for a refusal
 };
 

@@ -1,6 +1,9 @@
 #include "framework/config_app.h"
 
+#include <QTimer>
+
 #include "framework/system_port_items.h"
+#include "profile/profile_file.h"
 
 namespace corvel {
 
@@ -22,6 +25,17 @@ void ConfigApp::Initialise() {
   } else if (const auto adapter = SoleUsbAdapter(window.SystemPorts().Ports())) {
     window.SystemPorts().Select(adapter->location);
   }
+  if (options.profilePath) LoadStartProfile(*options.profilePath);
+}
+
+void ConfigApp::LoadStartProfile(const QString& path) {
+  ProfileResult read = ReadProfile(path);
+  if (read.Ok()) {
+    model.LoadSettings(read);
+    return;
+  }
+  // The window is not shown yet: the refusal waits for the event loop, which runs once it is.
+  QTimer::singleShot(0, &window, [this, read = std::move(read)] { model.LoadSettings(read); });
 }
 
 int ConfigApp::Run() {

@@ -2,9 +2,12 @@
 // is created, initialised by the model, run, and destroyed; nothing is kept between starts.
 // The port box starts on COM1 as the model has it, unless --port names a port or the system has
 // exactly one USB serial adapter, which is then selected: the COM names reach legacy ports on
-// Linux, almost never the tracker.
+// Linux, almost never the tracker. A profile named on the command line is loaded at start; one
+// that cannot be read or that the profile rules refuse leaves the window at its defaults, and is
+// told once the window is up.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 
@@ -18,6 +21,8 @@ struct StartOptions {
   // Put into the port box after initialisation, so a launcher can start the tool ready to open
   // the port it made.
   std::optional<std::string> portName;
+  // Loaded into the window after initialisation, as "Load Settings..." does.
+  std::optional<QString> profilePath{};
 };
 
 class ConfigApp {
@@ -38,6 +43,8 @@ class ConfigApp {
   ConfigDialog& Model() { return model; }
 
  private:
+  void LoadStartProfile(const QString& path);
+
   ConfigWindow window;
   ConfigDialog model;
   StartOptions options;

@@ -26,12 +26,14 @@
 #include "framework/control_factory.h"
 #include "framework/dialog_units.h"
 #include "framework/drop_down_combo_box.h"
+#include "framework/settings_file_dialog.h"
 #include "framework/song_font.h"
 #include "framework/system_port_items.h"
 #ifdef Q_OS_WIN
 #include "framework/system_menu_win.h"
 #endif
 #include "framework/window_menu.h"
+#include "profile/profile_file.h"
 
 namespace corvel {
 namespace {
@@ -142,14 +144,52 @@ QWidget* ConfigWindow::Control(ControlId id) const {
 }
 
 void ConfigWindow::OnSysCommand(unsigned commandId) {
-  if (ConfigDialog::IsAboutCommand(commandId)) {
-    AboutDialog about(this);
-    about.exec();
-  } else if (commandId == SC_MINIMIZE) {
-    showMinimized();
-  } else if (commandId == SC_CLOSE) {
-    close();
+  // The low four bits of a command are the system's own.
+  switch (commandId & 0xFFF0u) {
+    case IDM_ABOUTBOX: {
+      AboutDialog about(this);
+      about.exec();
+      break;
+    }
+    case IDM_SAVE_SETTINGS:
+      OnSaveSettingsCommand();
+      break;
+    case IDM_LOAD_SETTINGS:
+      OnLoadSettingsCommand();
+      break;
+    case SC_MINIMIZE:
+      showMinimized();
+      break;
+    case SC_CLOSE:
+      close();
+      break;
+    default:
+      break;
   }
+}
+
+void ConfigWindow::OnSaveSettingsCommand() {
+  const QString path = AskSettingsFile(this, SettingsFileAction::Save, settingsFolder);
+  if (!path.isEmpty()) SaveSettings(path);
+}
+
+void ConfigWindow::OnLoadSettingsCommand() {
+  const QString path = AskSettingsFile(this, SettingsFileAction::Load, settingsFolder);
+  if (!path.isEmpty()) LoadSettings(path);
+}
+
+bool ConfigWindow::SaveSettings(const QString& path) {
+  if (model == nullptr) return false;
+  const std::optional<Profile> profile = model->SettingsToSave(path.toStdString());
+  if (!profile) return false;
+  QString error;
+  if (WriteProfile(path, *profile, &error)) return true;
+  model->SettingsNotSaved(error.toStdString());
+  return false;
+}
+
+bool ConfigWindow::LoadSettings(const QString& path) {
+  return model != nullptr && model->LoadSettings(ReadProfile(path));
 }
 
 void ConfigWindow::OnControlClicked(ControlId id) {
@@ -217,7 +257,8 @@ void ConfigWindow::contextMenuEvent(QContextMenuEvent* event) {
 #ifdef Q_OS_WIN
 bool ConfigWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
   const std::optional<unsigned> command = SystemCommandOf(eventType, message);
-  if (command && ConfigDialog::IsAboutCommand(*command)) {
+  // The window's own entries lie below the system's commands, which the system carries out.
+  if (command && (*command & 0xFFF0u) < SC_FIRST) {
     OnSysCommand(*command);
     *result = 0;
     return true;
@@ -370,6 +411,15 @@ bool ConfigWindow::AddSystemMenuItem(unsigned commandId, std::string_view text) 
   return AppendToSystemMenu(winId(), commandId, Utf8(text));
 #else
   menu->AddItem(commandId, Utf8(text));
+  return true;
+#endif
+}
+
+bool ConfigWindow::AddSystemMenuSeparator() {
+#ifdef Q_OS_WIN
+  return AppendSeparatorToSystemMenu(winId());
+#else
+  menu->AddSeparator();
   return true;
 #endif
 }

@@ -40,6 +40,12 @@ class ConfigWindow final : public QDialog, public WindowServices {
   // A window-menu command, by id.
   void OnSysCommand(unsigned commandId);
 
+  // Settings files, as the window menu's "Save Settings..." and "Load Settings..." use them once
+  // a file is chosen: the ticked groups written to `path` as a profile, or the profile at `path`
+  // loaded into the window. False after a message box that says why.
+  bool SaveSettings(const QString& path);
+  bool LoadSettings(const QString& path);
+
   // --- WindowServices ----------------------------------------------------------------------
   std::string GetText(ControlId id) const override;
   void SetText(ControlId id, std::string_view text) override;
@@ -59,6 +65,7 @@ class ConfigWindow final : public QDialog, public WindowServices {
   void KillTimer(TimerId id) override;
   void MessageBox(const MessageBoxRequest& request) override;
   bool AddSystemMenuItem(unsigned commandId, std::string_view text) override;
+  bool AddSystemMenuSeparator() override;
   void SetWindowIcon(int resourceId) override;
   void EndDialog(int result) override;
 
@@ -82,6 +89,8 @@ class ConfigWindow final : public QDialog, public WindowServices {
   // Enter: a focused push button is clicked, otherwise the OK command.
   void OnEnter();
   void OnControlClicked(ControlId id);
+  void OnSaveSettingsCommand();
+  void OnLoadSettingsCommand();
 
   ConfigDialog* model = nullptr;
   std::unordered_map<ControlId, QWidget*> controls;
@@ -89,6 +98,8 @@ class ConfigWindow final : public QDialog, public WindowServices {
   WindowMenu* menu;
   SystemPortItems* systemPorts = nullptr;
   bool destroyed = false;
+  // Where the settings file dialogs open: the folder of the last file chosen.
+  QString settingsFolder;
 };
 
 }  // namespace corvel

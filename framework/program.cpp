@@ -37,6 +37,7 @@ int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
   QApplication application(argc, argv);
   StartOptions options;
   options.portName = commandLine.portName;
+  options.profilePath = commandLine.profilePath;
   // Message boxes are captioned with the program file's name without its extension.
   const std::string appName =
       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();

@@ -2,7 +2,7 @@
 // run. main() is one call to RunConfigProgram; a measuring build may look at the window before
 // it runs.
 //
-//   corvel-config [--port NAME]
+//   corvel-config [--port NAME] [PROFILE]
 //
 // The command line is read before the window system is touched, so --help, --version and a
 // mistyped option work without a display. Qt's own options (-platform, -style, ...) are left for

@@ -8,9 +8,13 @@ bool AppendToSystemMenu(WId window, unsigned commandId, const QString& text) {
   HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(window), FALSE);
   if (menu == nullptr) return false;
   const std::wstring wide = text.toStdWString();
-  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(menu, MF_STRING, commandId, wide.c_str());
-  return true;
+  return ::AppendMenuW(menu, MF_STRING, commandId, wide.c_str()) != FALSE;
+}
+
+bool AppendSeparatorToSystemMenu(WId window) {
+  HMENU menu = ::GetSystemMenu(reinterpret_cast<HWND>(window), FALSE);
+  if (menu == nullptr) return false;
+  return ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr) != FALSE;
 }
 
 std::optional<unsigned> SystemCommandOf(const QByteArray& eventType, void* message) {

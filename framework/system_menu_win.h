@@ -8,8 +8,9 @@
 
 namespace corvel {
 
-// Appends a separator and the item to the window's system menu; false when it has none.
+// Appends the item, or a separator line, to the window's system menu; false when it has none.
 bool AppendToSystemMenu(WId window, unsigned commandId, const QString& text);
+bool AppendSeparatorToSystemMenu(WId window);
 
 // The command id of a WM_SYSCOMMAND message, for a native message of the window.
 std::optional<unsigned> SystemCommandOf(const QByteArray& eventType, void* message);

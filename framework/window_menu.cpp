@@ -11,8 +11,11 @@ WindowMenu::WindowMenu(QWidget* window) : QObject(window), menu(new QMenu(window
 }
 
 void WindowMenu::AddItem(unsigned commandId, const QString& text) {
-  menu->addSeparator();
   Add(commandId, text);
+}
+
+void WindowMenu::AddSeparator() {
+  menu->addSeparator();
 }
 
 void WindowMenu::Popup(const QPoint& globalPos) {

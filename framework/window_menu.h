@@ -15,6 +15,8 @@ namespace corvel {
 // Command ids of the standard entries, the values the platform uses for them.
 inline constexpr unsigned SC_MINIMIZE = 0xF020;
 inline constexpr unsigned SC_CLOSE = 0xF060;
+// The system's commands start here; the window's own lie below.
+inline constexpr unsigned SC_FIRST = 0xF000;
 
 class WindowMenu : public QObject {
   Q_OBJECT
@@ -22,8 +24,8 @@ class WindowMenu : public QObject {
  public:
   explicit WindowMenu(QWidget* window);
 
-  // A separator, then the entry.
   void AddItem(unsigned commandId, const QString& text);
+  void AddSeparator();
   void Popup(const QPoint& globalPos);
   QMenu* Menu() const { return menu; }
 

@@ -50,7 +50,11 @@ TEST_F(Initialised, RunsThePollTimerAndHidesTheMonitorModeGroup) {
     EXPECT_FALSE(window.Control(id).visible) << id;
   }
   EXPECT_EQ(window.SystemMenu(),
-            (std::vector<std::pair<unsigned, std::string>>{{16, "关于 Corvel Config  (&A)..."}}));
+            (std::vector<std::pair<unsigned, std::string>>{{0, ""},
+                                                           {32, "Save Settings..."},
+                                                           {48, "Load Settings..."},
+                                                           {0, ""},
+                                                           {16, "关于 Corvel Config  (&A)..."}}));
   EXPECT_EQ(window.WindowIcon(), IDR_MAINFRAME);
 }
 

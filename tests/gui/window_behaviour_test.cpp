@@ -129,6 +129,24 @@ TEST_F(WindowBehaviourTest, RefusedFieldShowsItsPromptThenHoldsFocusWithTextSele
   }
 }
 
+TEST_F(WindowBehaviourTest, ADnsPortAbove65535IsRefusedBeforeAnythingIsSent) {
+  QTest::mouseClick(Control(IDC_BTN_OPEN_COM), Qt::LeftButton);
+  ASSERT_TRUE(port.IsOpen());
+  Window().SetText(IDC_EDIT_DNS, "");
+  Type(IDC_EDIT_DNS, "track.example.com");
+  Window().SetText(IDC_EDIT_DNS_PORT, "");
+  Type(IDC_EDIT_DNS_PORT, "65536");
+  ASSERT_EQ(Window().GetText(IDC_EDIT_DNS_PORT), "65536");
+  SeenBox seen;
+  ModalWatcher watcher([&](QDialog& box) { seen = Describe(box); });
+  QTest::mouseClick(Control(IDC_BTN_SET_DNS), Qt::LeftButton);
+  ASSERT_TRUE(watcher.Seen());
+  EXPECT_EQ(seen.caption, QStringLiteral("corvel-config"));
+  EXPECT_EQ(seen.text, QStringLiteral("DNS Port Must Be 0-65535!"));
+  EXPECT_EQ(seen.icon, QMessageBox::Warning);
+  EXPECT_TRUE(port.Writes().empty());
+}
+
 TEST_F(WindowBehaviourTest, EnterWithEveryFieldValidEndsTheWindow) {
   Control(IDC_EDIT_APN)->setFocus();
   Key(Qt::Key_Enter);
@@ -237,7 +255,7 @@ TEST_F(WindowBehaviourTest, WindowMenuOpensTheAboutBox) {
 
 TEST_F(WindowBehaviourTest, AboutCommandIgnoresTheLowFourBits) {
   int opened = 0;
-  for (unsigned id : {16u, 17u, 31u, 32u}) {
+  for (unsigned id : {16u, 17u, 31u, 64u}) {
     ModalWatcher watcher([&](QDialog& box) { opened += qobject_cast<AboutDialog*>(&box) ? 1 : 0; });
     Window().OnSysCommand(id);
   }

@@ -67,12 +67,16 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { Start({}); }
 
   void Start(StartOptions options) {
+    Show(std::move(options));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  }
+  // The window made, initialised and shown; the event loop has not run yet.
+  void Show(StartOptions options) {
     app.reset();
     app = std::make_unique<ConfigApp>(port, systemPorts, APP_NAME, std::move(options));
     app->Initialise();
     Window().show();
     QApplication::setActiveWindow(&Window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
   }
 
   ConfigWindow& Window() { return app->Window(); }

@@ -166,4 +166,9 @@ bool HeadlessWindow::AddSystemMenuItem(unsigned commandId, std::string_view text
   return true;
 }
 
+bool HeadlessWindow::AddSystemMenuSeparator() {
+  menu.emplace_back(0, std::string());
+  return true;
+}
+
 }  // namespace corvel::testing

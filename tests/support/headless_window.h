@@ -96,6 +96,8 @@ class HeadlessWindow : public WindowServices {
   void KillTimer(TimerId id) override;
   void MessageBox(const MessageBoxRequest& request) override;
   bool AddSystemMenuItem(unsigned commandId, std::string_view text) override;
+  // Recorded as command 0 with no text.
+  bool AddSystemMenuSeparator() override;
   void SetWindowIcon(int resourceId) override { icon = resourceId; }
   void EndDialog(int result) override { endResult = result; }
 
