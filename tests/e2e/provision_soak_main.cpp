@@ -72,7 +72,8 @@ std::vector<int> ExpectedTries(const std::vector<std::string>& lines) {
 
 std::vector<int> ReportedTries(const QJsonObject& tracker) {
   std::vector<int> tries;
-  for (const auto& step : tracker["steps"].toArray()) tries.push_back(step.toObject()["tries"].toInt());
+  for (const auto& step : tracker["steps"].toArray())
+    tries.push_back(step.toObject()["tries"].toInt());
   return tries;
 }
 
@@ -86,9 +87,9 @@ int Soak(const Options& o) {
 
   std::vector<std::unique_ptr<TrackerSimProcess>> sims;
   for (int i = 0; i < o.ports; ++i) {
-    sims.push_back(std::make_unique<TrackerSimProcess>(std::vector<std::string>{
-        "--random-faults", std::to_string(o.seed + i), "--fault-rate",
-        std::to_string(o.faultRate)}));
+    sims.push_back(std::make_unique<TrackerSimProcess>(
+        std::vector<std::string>{"--random-faults", std::to_string(o.seed + i), "--fault-rate",
+                                 std::to_string(o.faultRate)}));
     if (!sims.back()->Started()) {
       std::fprintf(stderr, "soak: tracker-sim %d did not start\n", i);
       return 2;
@@ -157,10 +158,10 @@ int Soak(const Options& o) {
     rssLast = ResidentKilobytes();
   }
 
-  std::printf("%d sessions (%d rounds of %d), seed %d, %d %% faults: %d configured, "
-              "%d retransmissions, %d wrong, %d rounds with a missing or extra report line\n",
-              sessions, o.rounds, o.ports, o.seed, o.faultRate, configured, retries, wrong,
-              missing);
+  std::printf(
+      "%d sessions (%d rounds of %d), seed %d, %d %% faults: %d configured, "
+      "%d retransmissions, %d wrong, %d rounds with a missing or extra report line\n",
+      sessions, o.rounds, o.ports, o.seed, o.faultRate, configured, retries, wrong, missing);
   std::printf("descriptors %d -> %d, resident %ld -> %ld kB (after the first round -> the last)\n",
               fdsFirst, fdsLast, rssFirst, rssLast);
   const bool leaked = fdsLast > fdsFirst;
