@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "framework/after_first_paint.h"
 #include "framework/system_port_items.h"
 #include "profile/profile_file.h"
 
@@ -20,12 +21,16 @@ ConfigApp::~ConfigApp() {
 
 void ConfigApp::Initialise() {
   window.Initialise();
-  if (options.portName) {
-    window.SetText(IDC_COMBO_PORT, *options.portName);
-  } else if (const auto adapter = SoleUsbAdapter(window.SystemPorts().Ports())) {
+  if (options.portName) window.SetText(IDC_COMBO_PORT, *options.portName);
+  if (options.profilePath) LoadStartProfile(*options.profilePath);
+}
+
+void ConfigApp::ListSystemPorts() {
+  window.SystemPorts().Refresh();
+  if (options.portName) return;
+  if (const auto adapter = SoleUsbAdapter(window.SystemPorts().Ports())) {
     window.SystemPorts().Select(adapter->location);
   }
-  if (options.profilePath) LoadStartProfile(*options.profilePath);
 }
 
 void ConfigApp::LoadStartProfile(const QString& path) {
@@ -40,6 +45,8 @@ void ConfigApp::LoadStartProfile(const QString& path) {
 
 int ConfigApp::Run() {
   Initialise();
+  // Asking the system for its ports takes some 15 ms (udev): the window is painted first.
+  RunAfterFirstPaint(window, [this] { ListSystemPorts(); });
   const int result = window.exec();
   window.Destroy();
   return result;

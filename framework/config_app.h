@@ -1,8 +1,9 @@
 // ConfigApp: the program's one window and its model, put together and run modally. The window
 // is created, initialised by the model, run, and destroyed; nothing is kept between starts.
 // The port box starts on COM1 as the model has it, unless --port names a port or the system has
-// exactly one USB serial adapter, which is then selected: the COM names reach legacy ports on
-// Linux, almost never the tracker. A profile named on the command line is loaded at start; one
+// exactly one USB serial adapter, which is then selected (once the window is painted: listing
+// the ports takes a moment): the COM names reach legacy ports on Linux, almost never the
+// tracker. A profile named on the command line is loaded at start; one
 // that cannot be read or that the profile rules refuse leaves the window at its defaults, and is
 // told once the window is up.
 #pragma once
@@ -36,6 +37,9 @@ class ConfigApp {
 
   // The window initialised and centred, not yet shown (tests show it themselves).
   void Initialise();
+  // The system's ports into the port box, and the one USB adapter selected when no --port was
+  // given. The run does it right after the window's first paint.
+  void ListSystemPorts();
   // Initialise, then the modal run; returns when the window ends.
   int Run();
 

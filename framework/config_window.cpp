@@ -111,8 +111,6 @@ void ConfigWindow::Attach(ConfigDialog& dialogModel) {
 }
 
 void ConfigWindow::Initialise() {
-  // The port box offers the system's ports from the start, not only once its list has dropped.
-  systemPorts->Refresh();
   if (model != nullptr && model->OnInitDialog()) {
     // The first tab stop takes the focus.
     for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {

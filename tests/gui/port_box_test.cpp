@@ -187,5 +187,24 @@ TEST_F(PortBoxTest, OneUsbAdapterAtStartIsSelectedInPlaceOfCom1) {
   }
 }
 
+// The program's own run: the window first, then the ports; the adapter is there right after.
+TEST(PortBoxRun, TheRunListsThePortsOnceTheWindowIsPainted) {
+  FakePortLister lister;
+  lister.ports = {USB0};
+  MemoryPort port;
+  ConfigApp app(port, lister, std::string(APP_NAME), {});
+  std::string textAtFirstPaint;
+  std::string textAfter;
+  QTimer::singleShot(0, &app.Window(),
+                     [&] { textAtFirstPaint = app.Window().GetText(IDC_COMBO_PORT); });
+  QTimer::singleShot(300, &app.Window(), [&] {
+    textAfter = app.Window().GetText(IDC_COMBO_PORT);
+    app.Window().reject();
+  });
+  app.Run();
+  EXPECT_EQ(textAtFirstPaint, "COM1");
+  EXPECT_EQ(textAfter, "/dev/ttyUSB0");
+}
+
 }  // namespace
 }  // namespace corvel::testing

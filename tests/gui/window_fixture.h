@@ -75,6 +75,8 @@ class WindowTest : public ::testing::Test {
     app.reset();
     app = std::make_unique<ConfigApp>(port, systemPorts, APP_NAME, std::move(options));
     app->Initialise();
+    // What the run does right after the first paint.
+    app->ListSystemPorts();
     Window().show();
     QApplication::setActiveWindow(&Window());
   }
