@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "protocol/commands.h"
@@ -43,9 +44,10 @@ class ExchangeOutcomes {
   virtual void GaveUp() = 0;
 };
 
-// The values an echo reply is compared with, as they stand when the reply is read.
+// The values an echo reply is compared with, as they stand when the reply is read. Asked for
+// only when an echoing reply has arrived, so the copy costs nothing on the poll path.
 struct EchoValues {
-  std::string_view deviceId;
+  std::string deviceId;
   Ipv4Octets serverIp{};
   std::uint32_t serverPort = 0;
   std::uint32_t dataInterval = 0;

@@ -8,8 +8,7 @@ namespace {
 constexpr std::array<std::string_view, AUTH_NUMBER_SLOTS> AUTH_NUMBER_STEPS = {
     "auth_number_1", "auth_number_2", "auth_number_3"};
 
-}  // namespace
-
+// The values every echoing reply of the profile is compared with.
 EchoValues ProfileEcho(const Profile& profile) {
   EchoValues echo;
   if (profile.deviceId) echo.deviceId = *profile.deviceId;
@@ -23,6 +22,8 @@ EchoValues ProfileEcho(const Profile& profile) {
   }
   return echo;
 }
+
+}  // namespace
 
 std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
   // The rules keep every text within what its encoder takes; checked here so that no frame is

@@ -19,21 +19,14 @@ struct ProfileStep {
   std::string_view name;  // device_id, server_address, ... as the report shows it
   CommandFrame frame;
   std::uint8_t awaitedCode = 0;
-  // Device ID, server address and data interval: the values the reply must echo. They view
-  // the profile the steps were made from.
+  // Device ID, server address and data interval: the values the reply must echo.
   std::optional<EchoValues> echo;
 };
 
 // The steps of a profile; nullopt for a profile the rules refuse (one made in code).
 std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile);
-// The steps view the profile's device ID: a temporary would leave them dangling.
-void StepsFor(const Profile&&) = delete;
 
 // Read Info, which asks the tracker for its IMEI; the provisioning command sends it first.
 ProfileStep ReadInfoStep();
-
-// The values every echoing reply of the profile is compared with; they view the profile.
-EchoValues ProfileEcho(const Profile& profile);
-void ProfileEcho(const Profile&&) = delete;
 
 }  // namespace corvel

@@ -16,7 +16,7 @@ namespace corvel {
 
 struct FleetPlan {
   std::vector<std::string> ports;  // as the operator gave them
-  std::vector<PlannedStep> steps;  // after Read Info, for every tracker
+  std::vector<ProfileStep> steps;  // after Read Info, for every tracker
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
   QString traceDir;                // empty: no traces
   bool quiet = false;              // progress: failures only

@@ -4,7 +4,7 @@
 
 namespace corvel {
 
-PortRun::PortRun(const std::string& portName, std::vector<PlannedStep> steps,
+PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
                  DeviceIdLookup deviceIdFor, const QElapsedTimer& clock,
                  std::unique_ptr<QFile> traceFile, QObject* parent)
     : QObject(parent),

@@ -22,7 +22,7 @@ class PortRun final : public QObject {
 
  public:
   // `clock` is the fleet's, started before any port; `trace` is open for writing or null.
-  PortRun(const std::string& portName, std::vector<PlannedStep> steps, DeviceIdLookup deviceIdFor,
+  PortRun(const std::string& portName, std::vector<ProfileStep> steps, DeviceIdLookup deviceIdFor,
           const QElapsedTimer& clock, std::unique_ptr<QFile> trace, QObject* parent = nullptr);
 
   void Start();

@@ -14,7 +14,6 @@
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
-#include "provision/profile_plan.h"
 #include "provision/provision_command_line.h"
 #include "serial/qt_port_list.h"
 
@@ -86,7 +85,7 @@ void CatchInterrupts(QObject& owner, const std::function<void()>& interrupt) {
 }
 
 int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
-  auto steps = PlanFor(loaded.profile);
+  auto steps = StepsFor(loaded.profile);
   if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
 
   QFile report;

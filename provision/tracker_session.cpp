@@ -7,7 +7,7 @@
 namespace corvel {
 namespace {
 
-constexpr std::string_view READ_INFO_STEP = "read_info";
+constexpr std::size_t READ_INFO_STEP = 0;  // always the first
 constexpr std::string_view DEVICE_ID_STEP = "device_id";
 constexpr std::string_view OPEN_STEP = "open";
 
@@ -25,9 +25,9 @@ std::string NoReplyReason() {
 }  // namespace
 
 TrackerSession::TrackerSession(std::string portName, SerialPort& port,
-                               std::vector<PlannedStep> planned, DeviceIdLookup deviceIdFor)
+                               std::vector<ProfileStep> planned, DeviceIdLookup deviceIdFor)
     : portName(std::move(portName)), port(port), deviceIdFor(std::move(deviceIdFor)) {
-  steps.push_back({std::string(READ_INFO_STEP), *EncodeReadInfo(), {}});
+  steps.push_back(ReadInfoStep());
   steps.insert(steps.end(), std::make_move_iterator(planned.begin()),
                std::make_move_iterator(planned.end()));
   report.port = this->portName;
@@ -72,7 +72,7 @@ void TrackerSession::Abort(Instant at, std::string reason) {
   now = at;
   engine.Abandon();
   EndStep(false);
-  Fail(steps[current].name, std::move(reason));
+  Fail(std::string(steps[current].name), std::move(reason));
 }
 
 std::optional<TrackerSession::Instant> TrackerSession::NextDeadline() const {
@@ -88,7 +88,7 @@ void TrackerSession::SendStep(std::size_t index) {
 }
 
 void TrackerSession::EndStep(bool ok) {
-  StepReport step{steps[current].name, ok, tries, now - stepStartedAt};
+  StepReport step{std::string(steps[current].name), ok, tries, now - stepStartedAt};
   report.steps.push_back(step);
   if (onStepFinished) onStepFinished(step);
 }
@@ -124,7 +124,7 @@ void TrackerSession::ImeiReported(std::string_view imei) {
 
 void TrackerSession::Answered(const Answer&) {
   EndStep(true);
-  if (steps[current].name == READ_INFO_STEP && deviceIdFor && !InsertMappedDeviceId()) return;
+  if (current == READ_INFO_STEP && deviceIdFor && !InsertMappedDeviceId()) return;
   if (current + 1 < steps.size()) {
     SendStep(current + 1);
     return;
@@ -143,21 +143,20 @@ bool TrackerSession::InsertMappedDeviceId() {
     Fail(std::string(DEVICE_ID_STEP), "no device ID for IMEI " + *report.imei);
     return false;
   }
-  EchoExpectation echo;
+  EchoValues echo;
   echo.deviceId = *deviceId;
   steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(current) + 1,
-               PlannedStep{std::string(DEVICE_ID_STEP), *EncodeDeviceId(*deviceId), echo});
+               ProfileStep{DEVICE_ID_STEP, *EncodeDeviceId(*deviceId), CMD_DEVICE_ID, echo});
   return true;
 }
 
 void TrackerSession::GaveUp() {
   EndStep(false);
-  Fail(steps[current].name, NoReplyReason());
+  Fail(std::string(steps[current].name), NoReplyReason());
 }
 
 EchoValues TrackerSession::Echo() const {
-  const EchoExpectation& e = steps[current].echo;
-  return {e.deviceId, e.serverIp, e.serverPort, e.dataInterval, e.startTime};
+  return steps[current].echo.value_or(EchoValues{});
 }
 
 }  // namespace corvel

@@ -17,25 +17,11 @@
 #include <vector>
 
 #include "exchange/event_driver.h"
+#include "profile/profile_steps.h"
 #include "provision/tracker_report.h"
 #include "serial/serial_port.h"
 
 namespace corvel {
-
-// The values an echo is compared with, kept by the step (EchoValues only looks at them).
-struct EchoExpectation {
-  std::string deviceId;
-  Ipv4Octets serverIp{};
-  std::uint32_t serverPort = 0;
-  std::uint32_t dataInterval = 0;
-  std::uint32_t startTime = 0;
-};
-
-struct PlannedStep {
-  std::string name;  // as the report names it
-  CommandFrame frame;
-  EchoExpectation echo;
-};
 
 // The device ID for an IMEI, or none when the tracker is not in the map.
 using DeviceIdLookup = std::function<std::optional<std::string>(std::string_view imei)>;
@@ -48,7 +34,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
 
   // `steps` are sent after Read Info in their order. With a lookup, a device ID step taken from
   // the reported IMEI comes first among them.
-  TrackerSession(std::string portName, SerialPort& port, std::vector<PlannedStep> steps,
+  TrackerSession(std::string portName, SerialPort& port, std::vector<ProfileStep> steps,
                  DeviceIdLookup deviceIdFor = {});
   TrackerSession(const TrackerSession&) = delete;
   TrackerSession& operator=(const TrackerSession&) = delete;
@@ -92,7 +78,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
 
   std::string portName;
   SerialPort& port;
-  std::vector<PlannedStep> steps;
+  std::vector<ProfileStep> steps;
   DeviceIdLookup deviceIdFor;
   ExchangeEngine engine{*this, *this, *this};
   ExchangeEventDriver driver{engine, *this};

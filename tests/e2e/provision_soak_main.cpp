@@ -19,8 +19,8 @@
 #include <string>
 
 #include "profile/profile_file.h"
+#include "profile/profile_steps.h"
 #include "provision/fleet_run.h"
-#include "provision/profile_plan.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
@@ -83,7 +83,7 @@ int Soak(const Options& o) {
     std::fprintf(stderr, "soak: %s\n", profile.errors.front().c_str());
     return 2;
   }
-  const std::vector<PlannedStep> plan = *PlanFor(profile.profile);
+  const std::vector<ProfileStep> plan = *StepsFor(profile.profile);
 
   std::vector<std::unique_ptr<TrackerSimProcess>> sims;
   for (int i = 0; i < o.ports; ++i) {

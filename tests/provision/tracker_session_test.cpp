@@ -14,35 +14,28 @@ namespace {
 using namespace std::chrono_literals;
 using sim::Fault;
 
+Profile EveryGroupProfile() {
+  Profile profile;
+  profile.deviceId = "80571924603";
+  profile.server = ServerAddress{{203, 0, 113, 10}, 9903};
+  profile.dataInterval = DataInterval{60, 540};
+  profile.apn = "internet";
+  profile.gprsLogin = GprsLogin{"fleet", "s3cret"};
+  profile.timeZone = -5.5f;
+  profile.protocol = TransmitProtocol::Udp;
+  profile.devicePassword = "654321";
+  profile.authNumbers = {"+15550100", "", "5550199"};
+  profile.dns = DnsServer{"trackers.example.net", 5050};
+  return profile;
+}
+
 // Every group, in the window's batch order.
-std::vector<PlannedStep> EveryGroup() {
-  const Ipv4Octets ip = {203, 0, 113, 10};
-  std::vector<PlannedStep> steps;
-  EchoExpectation id;
-  id.deviceId = "80571924603";
-  EchoExpectation server;
-  server.serverIp = ip;
-  server.serverPort = 9903;
-  EchoExpectation interval;
-  interval.dataInterval = 60;
-  interval.startTime = 540;
-  steps.push_back({"device_id", *EncodeDeviceId("80571924603"), id});
-  steps.push_back({"server_address", *EncodeServerAddr(ip, 9903), server});
-  steps.push_back({"data_interval", *EncodeDataInterval(60, 540), interval});
-  steps.push_back({"apn", *EncodeApn("internet"), {}});
-  steps.push_back({"gprs_login", *EncodeGprsLogin("fleet", "s3cret"), {}});
-  steps.push_back({"time_zone", *EncodeTimeZone(-5.5f), {}});
-  steps.push_back({"protocol", *EncodeProtocol(false), {}});
-  steps.push_back({"device_password", *EncodeDevicePassword("654321"), {}});
-  steps.push_back({"auth_number_1", *EncodeAuthNumber(0, "+15550100"), {}});
-  steps.push_back({"auth_number_2", *EncodeAuthNumber(1, ""), {}});
-  steps.push_back({"auth_number_3", *EncodeAuthNumber(2, "5550199"), {}});
-  steps.push_back({"dns", *EncodeDns("trackers.example.net", 5050), {}});
-  return steps;
+std::vector<ProfileStep> EveryGroup() {
+  return *StepsFor(EveryGroupProfile());
 }
 
 struct Provisioned {
-  explicit Provisioned(std::vector<PlannedStep> steps = EveryGroup(), DeviceIdLookup lookup = {})
+  explicit Provisioned(std::vector<ProfileStep> steps = EveryGroup(), DeviceIdLookup lookup = {})
       : session("/dev/ttyUSB7", port, std::move(steps), std::move(lookup)) {}
 
   // Millisecond by millisecond until the session ends, as its event loop would see it.
@@ -157,8 +150,9 @@ TEST(TrackerSession, TheDeviceIdComesFromTheMapByTheReportedImei) {
     const auto it = ids.find(imei);
     return it == ids.end() ? std::nullopt : std::optional(it->second);
   };
-  auto withoutDeviceId = EveryGroup();
-  withoutDeviceId.erase(withoutDeviceId.begin());
+  Profile mappedProfile = EveryGroupProfile();
+  mappedProfile.deviceId.reset();
+  const auto withoutDeviceId = *StepsFor(mappedProfile);
 
   Provisioned mapped(withoutDeviceId, lookup);
   mapped.Go();
