@@ -57,10 +57,9 @@ bool ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
 }
 
 void ConfigDialog::LoseLine() {
-  engine.Abandon();
-  if (batchRunning) StopBatch();
   AppendLog("COM port lost: its device is gone.");
   AppendLog(std::string(GIVE_UP_LINE));
+  // Close Com ends the exchange and a running batch, and shows the port closed.
   OnCloseCom();
 }
 

@@ -26,12 +26,6 @@ void PrintErrors(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-QStringList Arguments(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return arguments;
-}
-
 struct Loaded {
   Profile profile;
   std::optional<DeviceIdMap> deviceIds;
@@ -137,7 +131,7 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
 
 int RunProvisionProgram(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  const ProvisionCommandLine line = ParseProvisionCommandLine(Arguments(argc, argv));
+  const ProvisionCommandLine line = ParseProvisionCommandLine(QCoreApplication::arguments());
   switch (line.action) {
     case ProvisionCommandLine::Action::Help:
     case ProvisionCommandLine::Action::Version:
