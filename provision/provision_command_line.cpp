@@ -1,9 +1,11 @@
 #include "provision/provision_command_line.h"
 
 #include <QCommandLineParser>
+#include <map>
 #include <set>
 
 #include "corvel/build_settings.h"
+#include "serial/port_identity.h"
 #include "serial/qt_serial_port.h"
 
 namespace corvel {
@@ -127,13 +129,23 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   line.profile = positional.first();
   line.report = parser.value(report);
   line.traceDir = parser.value(trace);
-  // COM3 and /dev/ttyS2 are the same device here: the second open would only fail as in use.
+  // COM3 and /dev/ttyS2 are the same device here, and so are a link and the device it points
+  // to: the second open would only fail as in use, later and in other words.
   std::set<std::string> devices;
+  std::map<PortIdentity, QString> identities;
   for (const QString& port : positional.mid(1)) {
     const std::string name = port.toLocal8Bit().toStdString();
     if (name.empty()) return Refuse(QStringLiteral("an empty PORT name"));
-    if (!devices.insert(PlatformPortName(name)).second) {
+    const std::string device = PlatformPortName(name);
+    if (!devices.insert(device).second) {
       return Refuse(QStringLiteral("the port %1 is given twice").arg(port));
+    }
+    if (const auto identity = IdentifyPort(device)) {
+      const auto [seen, added] = identities.emplace(*identity, port);
+      if (!added) {
+        return Refuse(QStringLiteral("the ports %1 and %2 are the same device, given twice")
+                          .arg(seen->second, port));
+      }
     }
     line.ports.push_back(name);
   }

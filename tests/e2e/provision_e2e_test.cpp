@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "tests/support/tracker_sim_process.h"
@@ -149,6 +150,30 @@ TEST(Provision, ARefusedCommandLineOpensNoPort) {
     EXPECT_TRUE(run.out.isEmpty()) << name;
   }
   EXPECT_FALSE(ReceivedAnything(sim));
+}
+
+TEST(Provision, OneDeviceUnderTwoNamesIsRefusedAMissingNameFailsAlone) {
+  TrackerSimProcess sim({});
+  ASSERT_TRUE(sim.Started());
+  QTemporaryDir dir;
+  const QString link = dir.filePath(QStringLiteral("tracker-link"));
+  ASSERT_TRUE(QFile::link(Port(sim), link));
+
+  const Outcome twice = RunProvision({EXAMPLE_PROFILE, Port(sim), link});
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_TRUE(twice.err.contains(Port(sim))) << twice.err.toStdString();
+  EXPECT_TRUE(twice.err.contains(link)) << twice.err.toStdString();
+  EXPECT_FALSE(ReceivedAnything(sim));
+
+  const QString missing = dir.filePath(QStringLiteral("no-such-port"));
+  const Outcome oneMissing = RunProvision({EXAMPLE_PROFILE, missing, link});
+  EXPECT_EQ(oneMissing.exitCode, 1) << oneMissing.err.toStdString();
+  std::map<QString, QString> results;
+  for (const QJsonObject& line : JsonLines(oneMissing.out)) {
+    results[line["port"].toString()] = line["result"].toString();
+  }
+  EXPECT_EQ(results[missing], QStringLiteral("failed"));
+  EXPECT_EQ(results[link], QStringLiteral("ok"));
 }
 
 TEST(Provision, CheckSaysWhetherAProfileWouldGo) {
