@@ -47,13 +47,11 @@ void ConfigDialog::ClosePort() {
 }
 
 bool ConfigDialog::WritePort(std::span<const std::uint8_t> bytes) {
-  if (port.IsOpen() && port.Write(bytes)) return true;
-  // Writes happen only while the window shows the port open: a port that is closed now has lost
-  // its device, and every retransmission would fail the same way.
-  const bool lost = !port.IsOpen();
-  if (lost) LoseLine();
+  const WriteOutcome outcome = WriteToLine(port, bytes);
+  if (outcome == WriteOutcome::Written) return true;
+  if (outcome == WriteOutcome::LineGone) LoseLine();
   ShowMessage("Send Fail!");
-  return !lost;
+  return outcome != WriteOutcome::LineGone;
 }
 
 void ConfigDialog::LoseLine() {

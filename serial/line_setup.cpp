@@ -22,4 +22,9 @@ bool PrepareLine(SerialPort& port) {
   return true;
 }
 
+WriteOutcome WriteToLine(SerialPort& port, std::span<const std::uint8_t> bytes) {
+  if (port.IsOpen() && port.Write(bytes)) return WriteOutcome::Written;
+  return port.IsOpen() ? WriteOutcome::Failed : WriteOutcome::LineGone;
+}
+
 }  // namespace corvel

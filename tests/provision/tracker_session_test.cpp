@@ -143,6 +143,25 @@ TEST(TrackerSession, ALostLineEndsTheTrackerAtOnce) {
   EXPECT_FALSE(run.port.IsOpen());
 }
 
+TEST(TrackerSession, AFailedWriteOnAnOpenPortIsLeftToTheRetransmission) {
+  Provisioned run;
+  run.port.FailWrite(true);
+  // The driver refuses writes for a moment (a full output queue), then takes them again.
+  run.session.Start(0ms);
+  for (auto t = 1ms; !run.session.Finished() && t < 60s; t += 1ms) {
+    if (t == 700ms) run.port.FailWrite(false);
+    run.port.Advance(1ms);
+    if (run.port.BytesWaiting() != 0) run.session.BytesArrived(t);
+    if (const auto due = run.session.NextDeadline(); due && *due <= t) run.session.TimeReached(t);
+  }
+  const TrackerReport& report = run.session.Report();
+  EXPECT_TRUE(report.ok) << report.reason;
+  ASSERT_FALSE(report.steps.empty());
+  // The first write and the retransmission at 600 ms failed; the one at 1200 ms went out.
+  EXPECT_EQ(report.steps[0].tries, 3u);
+  EXPECT_EQ(report.steps.size(), 13u);
+}
+
 TEST(TrackerSession, TheDeviceIdComesFromTheMapByTheReportedImei) {
   const std::map<std::string, std::string, std::less<>> ids = {
       {std::string(sim::DEFAULT_IMEI), "12345678901"}};
