@@ -2,14 +2,15 @@
 //
 //   click "Set" ─► OnSetXxx ─► UpdateData(TRUE) ─► checks ─► AppendLog("Start ...")
 //                    └─► Encode (protocol/) ─► WritePort ─► engine.Begin
-//   TIMER_POLL (100 ms) ─► PollReply ─► engine.PollTick ─► ReadPort ─► FindReplyFrame
+//   TIMER_POLL (100 ms) ─► PollReply ─► pollDriver.Tick ─► ReadPort ─► FindReplyFrame
 //                    └─► the reply's rule ─► Answered / GaveUp ─► AppendLog
 //   TIMER_BATCH (50 ms) ─► RunBatchStep ─► the next ticked group's OnSetXxx
 //
 // A host (the Qt window, or the headless host of the tests) builds the controls from the dialog
 // template, implements WindowServices and forwards clicks, timer ticks and the OK/cancel
-// commands here. Everything runs on the host's one thread; a modal message box may re-enter the
-// model through timer ticks, which the poll and the batch are written to tolerate.
+// commands here. Everything runs on the host's one thread; a modal message box runs timer ticks
+// in full inside it (a poll tick, a batch step), except that no batch step begins while another
+// is held in a box.
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "app/control_ids.h"
 #include "app/window_services.h"
 #include "exchange/exchange_engine.h"
+#include "exchange/poll_driver.h"
 #include "profile/profile.h"
 #include "profile/profile_rules.h"
 #include "protocol/commands.h"
@@ -101,7 +103,7 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
 
   // --- Exchange and batch ----------------------------------------------------------------
   void BeginExchange(const CommandFrame& frame, std::uint8_t code);
-  void PollReply() { engine.PollTick(); }
+  void PollReply() { pollDriver.Tick(); }
   void OnSetAll();
   void RunBatchStep();
   void StopBatch();
@@ -190,7 +192,10 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   SerialPort& port;
   std::string appName;
   ExchangeEngine engine{*this, *this, *this};
-  bool batchStepRunning = false;
+  ExchangePollDriver pollDriver{engine, *this};
+  // A batch step held in a message box (a refused field's prompt, "Send Fail!") has not moved
+  // batchStep on yet: a step begun meanwhile would send the same group again.
+  bool batchStepHeld = false;
 };
 
 }  // namespace corvel

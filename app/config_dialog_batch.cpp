@@ -57,10 +57,9 @@ void ConfigDialog::StopBatch() {
 }
 
 void ConfigDialog::RunBatchStep() {
-  // A step held in a message box is still running; the ticks meanwhile are dropped.
-  if (batchStepRunning) return;
+  if (batchStepHeld) return;
   if (engine.AwaitedCode() != 0) return;
-  batchStepRunning = true;
+  batchStepHeld = true;
   if (batchStep < BATCH_STEP_COUNT) {
     const BatchStep& step = BATCH_STEPS[batchStep];
     if (this->*step.select == 1) (this->*step.command)();
@@ -69,7 +68,7 @@ void ConfigDialog::RunBatchStep() {
     AppendLog("All Selected Set OK.");
   }
   ++batchStep;
-  batchStepRunning = false;
+  batchStepHeld = false;
 }
 
 }  // namespace corvel

@@ -49,7 +49,7 @@ void ConfigDialog::SendCommand(const CommandFrame& frame, std::string startLine)
   ClearLogUnlessBatch(window, IDC_EDIT_LOG, batchRunning);
   AppendLog(std::move(startLine));
   if (!WritePort(frame.View())) return;
-  BeginExchange(frame, frame.bytes[3]);
+  BeginExchange(frame, frame.Code());
 }
 
 void ConfigDialog::OnSetDeviceId() {

@@ -41,13 +41,13 @@ void RunDispatch(benchmark::State& state, const CommandFrame& frame, const Bytes
   Bench b;
   for (auto _ : state) {
     state.PauseTiming();
-    b.dialog.BeginExchange(frame, frame.bytes[3]);
+    b.dialog.BeginExchange(frame, frame.Code());
     b.port.QueueInput(reply);
     b.window.SetText(IDC_EDIT_LOG, "");
     state.ResumeTiming();
     b.dialog.PollReply();
   }
-  if (b.dialog.Exchange().awaitingReply) state.SkipWithError("reply not dispatched");
+  if (b.dialog.Exchange().awaitingReply()) state.SkipWithError("reply not dispatched");
 }
 
 void BM_Read200BytesDispatchEcho(benchmark::State& state) {

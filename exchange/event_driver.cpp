@@ -19,32 +19,24 @@ void ExchangeEventDriver::DropWaitingInput() {
 
 void ExchangeEventDriver::Send(const CommandFrame& frame, Instant now) {
   DropWaitingInput();
-  ++sends;
   sentAt = now;
   retransmissions = 0;
   // Begun before the write: a write that finds the line gone may end the exchange at once.
-  engine.Begin(frame, frame.bytes[3]);
+  engine.Begin(frame, frame.Code());
   line.Write(frame.View());
 }
 
 void ExchangeEventDriver::BytesArrived() {
-  // A line may announce more bytes from inside a read; the loop below takes them all anyway.
-  if (reading) return;
-  reading = true;
-  ReadAll();
-  reading = false;
-}
-
-void ExchangeEventDriver::ReadAll() {
-  const std::uint64_t sendsBefore = sends;
+  const std::uint64_t served = engine.ExchangeNumber();
   std::array<std::uint8_t, READ_CHUNK> chunk{};
   for (std::size_t n = line.Read(chunk); n != 0; n = line.Read(chunk)) {
     for (const AssembledItem& item : assembler.Push(std::span(chunk).first(n))) {
       if (onReceived) onReceived(item);
       if (item.dropped) continue;
+      const bool awaiting = engine.Awaiting();
       engine.Offer(item.frame);
-      // The next command went out from inside an outcome: what is left is older than it.
-      if (sends != sendsBefore) return;
+      // What follows the reply that ended this exchange is older than the next command.
+      if (awaiting && (!engine.Awaiting() || engine.ExchangeNumber() != served)) return;
     }
   }
 }

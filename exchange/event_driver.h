@@ -8,7 +8,9 @@
 //                       GIVE_UP_AFTER; NextDeadline() says when to call it again
 //
 // Time is whatever the front end's clock says (a monotonic clock, or a virtual one in tests);
-// nothing here reads a clock.
+// nothing here reads a clock. The front end sends its next command once BytesArrived has
+// returned; the bytes after the reply that ended an exchange are older than that command and
+// are dropped by its Send.
 #pragma once
 
 #include <chrono>
@@ -30,7 +32,8 @@ class ExchangeEventDriver {
   // Begins the exchange and writes its frame. Bytes received before it cannot be its reply:
   // whatever the line holds is read and dropped first.
   void Send(const CommandFrame& frame, Instant now);
-  // Reads everything the line holds, joins the pieces into frames and offers each reply.
+  // Reads what the line holds, joins the pieces into frames and offers each reply, up to the
+  // reply that ends the exchange.
   void BytesArrived();
   // Retransmissions that are due, then the give-up once the time is out.
   void TimeReached(Instant now);
@@ -42,15 +45,12 @@ class ExchangeEventDriver {
 
  private:
   void DropWaitingInput();
-  void ReadAll();
 
   ExchangeEngine& engine;
   ExchangeLine& line;
   FrameAssembler assembler{FrameKind::Reply};
   Instant sentAt{};
   std::uint32_t retransmissions = 0;
-  std::uint64_t sends = 0;  // tells BytesArrived that an outcome sent the next command
-  bool reading = false;
 };
 
 }  // namespace corvel

@@ -7,18 +7,6 @@
 namespace corvel {
 namespace {
 
-// Clears a flag when the scope ends, however it ends.
-class FlagGuard {
- public:
-  explicit FlagGuard(bool& guarded) : flag(guarded) { flag = true; }
-  ~FlagGuard() { flag = false; }
-  FlagGuard(const FlagGuard&) = delete;
-  FlagGuard& operator=(const FlagGuard&) = delete;
-
- private:
-  bool& flag;
-};
-
 bool EchoMatches(const ReplyFrame& reply, std::span<const std::uint8_t> expected) {
   const auto payload = std::span<const std::uint8_t>(reply.payloadBytes);
   return std::equal(expected.begin(), expected.end(), payload.begin());
@@ -74,72 +62,41 @@ bool DataIntervalEchoed(const ReplyFrame& reply, const EchoValues& values) {
 }  // namespace
 
 void ExchangeEngine::Begin(const CommandFrame& frame, std::uint8_t code) {
-  state.awaitingReply = true;
+  ++begun;
+  state.phase = ExchangePhase::AwaitingCode;
   state.pollTicks = 0;
   state.lastFrame = frame.bytes;
   state.lastFrameLength = frame.length;
-  state.pendingCommand = code;
+  state.code = code;
 }
 
 void ExchangeEngine::Abandon() {
-  state.awaitingReply = false;
+  state.phase = ExchangePhase::Idle;
 }
 
 void ExchangeEngine::ForgetAwaitedCode() {
-  state.pendingCommand = 0;
+  state.code = 0;
+  if (state.awaitingReply()) state.phase = ExchangePhase::AwaitingNothing;
 }
 
 void ExchangeEngine::Retransmit() {
-  // A copy: a message box inside the write may let a new command replace the exchange.
-  const auto frame = state.lastFrame;
-  line.Write(std::span<const std::uint8_t>(frame.data(), state.lastFrameLength));
+  line.Write(std::span<const std::uint8_t>(state.lastFrame.data(), state.lastFrameLength));
 }
 
 void ExchangeEngine::GiveUp() {
-  state.awaitingReply = false;
+  state.phase = ExchangePhase::Idle;
   outcomes.GaveUp();
 }
 
 void ExchangeEngine::End(const Answer& answer) {
-  state.pendingCommand = 0;
-  state.awaitingReply = false;
+  state.code = 0;
+  state.phase = ExchangePhase::Idle;
   outcomes.Answered(answer);
 }
 
-void ExchangeEngine::PollTick() {
-  if (pollTickRunning) return;
-  FlagGuard running(pollTickRunning);
-  RunPollTick();
-}
-
-void ExchangeEngine::RunPollTick() {
-  if (!state.awaitingReply) return;
-  ++state.pollTicks;
-
-  if (state.pollTicks % RETRANSMIT_TICKS == 0) {
-    Retransmit();
-    // Stopped from inside a message box the write showed: nothing more to do for it.
-    if (!state.awaitingReply) return;
-  }
-
-  if (state.pollTicks > TIMEOUT_TICKS) {
-    GiveUp();
-    return;
-  }
-
-  if (!line.IsOpen()) return;
-
-  std::array<std::uint8_t, RECEIVE_BUFFER_SIZE> receiveArea{};
-  const std::size_t count = line.Read(receiveArea);
-  if (count == 0) return;
-
-  const auto reply = FindReplyFrame(std::span<const std::uint8_t>(receiveArea.data(), count));
-  if (reply) Offer(*reply);
-}
-
 void ExchangeEngine::Offer(const ReplyFrame& reply) {
-  if (!state.awaitingReply) return;
-  const std::uint8_t awaited = state.pendingCommand;
+  if (!state.awaitingReply()) return;
+  const std::uint8_t awaited = state.pendingCommand();
 
   switch (reply.code) {
     case CMD_DEVICE_ID:
@@ -160,8 +117,8 @@ void ExchangeEngine::Offer(const ReplyFrame& reply) {
     case CMD_READ_INFO: {
       const bool ends = awaited == CMD_READ_INFO;
       if (ends) {
-        state.pendingCommand = 0;
-        state.awaitingReply = false;
+        state.code = 0;
+        state.phase = ExchangePhase::Idle;
       }
       if (reply.payloadBytes[0] == INFO_IMEI) {
         // A short read leaves zeros in place of missing bytes; the text ends at the first one.

@@ -1,15 +1,16 @@
-// The one owner of the awaited command. A front end writes a command frame and calls Begin; from
-// then on the engine writes it again while no reply comes, gives up in time, and acts on a reply
-// by its code: the awaited code with a good checksum (and, for the device ID, the server address
-// and the data interval, the echo of the values sent) ends the exchange.
+// The one owner of the awaited command. A front end writes a command frame and calls Begin; a
+// driver then has the engine write it again while no reply comes and give up in time, and offers
+// it the replies it finds; the engine acts on a reply by its code: the awaited code with a good
+// checksum (and, for the device ID, the server address and the data interval, the echo of the
+// values sent) ends the exchange.
 //
-// Two ways to drive it, on the same rules:
-//   the window's poll timer  ─► PollTick (counts ticks, reads what one tick reads)
+// Two drivers, on the same rules and the same times (exchange/exchange_timing.h):
+//   the window's poll timer  ─► ExchangePollDriver  (exchange/poll_driver.h)
 //   bytes arrived + a timer  ─► ExchangeEventDriver (exchange/event_driver.h)
 //
-// Everything runs on the front end's one thread. A front end's callbacks may re-enter the engine
-// (a message box that runs timer ticks, the next command begun from an outcome): the engine
-// changes its state before it calls out and looks at it afresh afterwards.
+// Everything runs on the front end's one thread. The engine changes its state before it calls
+// out, so an outcome sees the exchange already ended; a front end begins its next exchange once
+// the driver's call has returned, never from inside an outcome.
 #pragma once
 
 #include <cstdint>
@@ -45,27 +46,23 @@ class ExchangeEngine {
   void GiveUp();
   // A reply found on the line, acted on by its code. Ignored while nothing is awaited.
   void Offer(const ReplyFrame& reply);
+  // One more tick of the window's poll timer for this exchange; the count so far.
+  std::uint32_t CountPollTick() { return ++state.pollTicks; }
 
-  // One tick of the window's poll timer: counts, retransmits every RETRANSMIT_TICKS, gives up
-  // after TIMEOUT_TICKS, and otherwise reads what the line holds (at most RECEIVE_BUFFER_SIZE
-  // bytes) and offers the reply found in them. A tick that arrives while an earlier one is held
-  // inside a message box (a failed retransmission's "Send Fail!") is skipped; the held one
-  // resumes.
-  void PollTick();
-
-  bool Awaiting() const { return state.awaitingReply; }
-  std::uint8_t AwaitedCode() const { return state.pendingCommand; }
+  bool Awaiting() const { return state.awaitingReply(); }
+  std::uint8_t AwaitedCode() const { return state.pendingCommand(); }
   const PendingExchange& State() const { return state; }
+  // Tells exchanges apart: a new number with every Begin.
+  std::uint64_t ExchangeNumber() const { return begun; }
 
  private:
-  void RunPollTick();
   void End(const Answer& answer);
 
   ExchangeLine& line;
   ExchangeOutcomes& outcomes;
   const EchoSource& echo;
   PendingExchange state;
-  bool pollTickRunning = false;
+  std::uint64_t begun = 0;
 };
 
 }  // namespace corvel

@@ -35,7 +35,7 @@ std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
   const auto add = [&steps](std::string_view name, const std::optional<CommandFrame>& frame,
                             std::optional<EchoValues> echoed = std::nullopt) {
     if (!frame) return false;
-    steps.push_back({name, *frame, frame->bytes[3], echoed});
+    steps.push_back({name, *frame, frame->Code(), echoed});
     return true;
   };
 

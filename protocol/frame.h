@@ -35,12 +35,19 @@ inline constexpr std::uint8_t COMMAND_START_2 = 0x55;
 inline constexpr std::uint8_t REPLY_START_1 = 0x55;
 inline constexpr std::uint8_t REPLY_START_2 = 0xAA;
 
+// Where the fields of a frame of either direction lie.
+inline constexpr std::size_t LENGTH_AT = 2;
+inline constexpr std::size_t CODE_AT = 3;
+inline constexpr std::size_t PAYLOAD_AT = 4;
+
 // A frame ready to write: bytes[0, length) are valid.
 struct CommandFrame {
   std::array<std::uint8_t, FRAME_MAX> bytes{};
   std::uint8_t length = 0;
 
   std::span<const std::uint8_t> View() const { return {bytes.data(), length}; }
+  // The command it carries, which its reply carries too.
+  std::uint8_t Code() const { return bytes[CODE_AT]; }
 };
 
 // What the finder yields: the code and the payload as the frame area held it (positions beyond

@@ -14,11 +14,12 @@ namespace {
 std::vector<bool> SecretMask(std::span<const std::uint8_t> bytes) {
   std::vector<bool> mask(bytes.size(), false);
   if (bytes.size() < 5 || bytes[0] != COMMAND_START_1 || bytes[1] != COMMAND_START_2) return mask;
-  const std::size_t end = std::min(bytes.size(), std::size_t{bytes[2]} + 4);  // one past the sum
+  const std::size_t end =
+      std::min(bytes.size(), std::size_t{bytes[LENGTH_AT]} + 4);  // one past the sum
   std::size_t from = end;
-  if (bytes[3] == CMD_DEVICE_PASSWORD) {
+  if (bytes[CODE_AT] == CMD_DEVICE_PASSWORD) {
     from = 4;
-  } else if (bytes[3] == CMD_GPRS_LOGIN) {
+  } else if (bytes[CODE_AT] == CMD_GPRS_LOGIN) {
     // count, user, count, password: the password starts after the second count byte
     const std::size_t secondCount = 4 + 1 + std::size_t{bytes[4]};
     from = std::min(end, secondCount + 1);

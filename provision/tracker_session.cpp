@@ -1,6 +1,7 @@
 #include "provision/tracker_session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "serial/line_setup.h"
 
@@ -55,6 +56,7 @@ void TrackerSession::BytesArrived(Instant at) {
   if (finished) return;
   now = at;
   driver.BytesArrived();
+  if (std::exchange(stepAnswered, false)) NextStep();
 }
 
 void TrackerSession::TimeReached(Instant at) {
@@ -111,7 +113,8 @@ void TrackerSession::Finish() {
 void TrackerSession::Write(std::span<const std::uint8_t> bytes) {
   ++tries;
   if (onTrace) onTrace(now, true, bytes, false);
-  if (!port.Write(bytes)) LineLost(now);
+  // A failed write on a port still open is left to the retransmission.
+  if (WriteToLine(port, bytes) == WriteOutcome::LineGone) LineLost(now);
 }
 
 std::size_t TrackerSession::Read(std::span<std::uint8_t> out) {
@@ -124,6 +127,10 @@ void TrackerSession::ImeiReported(std::string_view imei) {
 
 void TrackerSession::Answered(const Answer&) {
   EndStep(true);
+  stepAnswered = true;
+}
+
+void TrackerSession::NextStep() {
   if (current == READ_INFO_STEP && deviceIdFor && !InsertMappedDeviceId()) return;
   if (current + 1 < steps.size()) {
     SendStep(current + 1);

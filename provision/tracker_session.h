@@ -70,6 +70,8 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   EchoValues Echo() const override;
 
   void SendStep(std::size_t index);
+  // After a step's reply: the next step, or the end of the run.
+  void NextStep();
   void EndStep(bool ok);
   void Fail(std::string step, std::string reason);
   void Finish();
@@ -90,6 +92,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   std::size_t current = 0;
   std::uint32_t tries = 0;
   bool finished = false;
+  bool stepAnswered = false;  // the next step goes out once the driver has returned
 };
 
 }  // namespace corvel

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <optional>
 
+#include "serial/port_identity.h"
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <grp.h>
@@ -75,14 +77,6 @@ QSerialPort::FlowControl ToQtFlowControl(FlowControl flowControl) {
 }
 
 #ifdef Q_OS_UNIX
-// Where Qt looks for a device name that is not a path.
-std::string DevicePath(const std::string& device) {
-  if (device.starts_with('/') || device.starts_with("./") || device.starts_with("../")) {
-    return device;
-  }
-  return "/dev/" + device;
-}
-
 std::string NoPermissionDetail(const std::string& path) {
   std::string detail = "No permission to open " + path + ".";
   const passwd* user = ::getpwuid(::geteuid());
@@ -154,7 +148,9 @@ std::string PlatformPortName(std::string_view name) {
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);
-  connect(&port, &QSerialPort::readyRead, this, &QtSerialPort::bytesArrived);
+  // Qt announces bytes from inside the waits of Write and Read too: queued, the announcement
+  // reaches a front end from its event loop, never from inside one of its own calls.
+  connect(&port, &QSerialPort::readyRead, this, &QtSerialPort::bytesArrived, Qt::QueuedConnection);
 }
 
 OpenResult QtSerialPort::Open(std::string_view name) {
@@ -247,7 +243,8 @@ void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (!port.isOpen()) return;
   Close();
-  emit lineLost();
+  // Told from the event loop, like the bytes: the write or read that met the error only fails.
+  QMetaObject::invokeMethod(this, &QtSerialPort::lineLost, Qt::QueuedConnection);
 }
 
 }  // namespace corvel

@@ -4,6 +4,8 @@
 // waits for its bytes itself (up to the write time-out) and a read first pulls in whatever the
 // system has queued, without blocking. A device that disappears is closed on the first error it
 // reports: Qt would otherwise report it again on every pass of the event loop.
+//
+// Its two signals come from the event loop, never from inside Write, Read or BytesWaiting.
 #pragma once
 
 #include <QObject>

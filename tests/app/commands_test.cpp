@@ -94,8 +94,8 @@ TEST_F(Commands, EachButtonSendsItsFrameAndLogsItsLine) {
     ASSERT_EQ(port.Writes().size(), 1u) << c.name;
     EXPECT_EQ(port.Writes()[0], c.frame) << c.name;
     EXPECT_EQ(Log(), std::vector<std::string>{c.logLine}) << c.name;
-    EXPECT_TRUE(dialog.Exchange().awaitingReply) << c.name;
-    EXPECT_EQ(dialog.Exchange().pendingCommand, c.frame[3]) << c.name;
+    EXPECT_TRUE(dialog.Exchange().awaitingReply()) << c.name;
+    EXPECT_EQ(dialog.Exchange().pendingCommand(), c.frame[3]) << c.name;
     EXPECT_EQ(dialog.Exchange().pollTicks, 0u) << c.name;
     EXPECT_EQ(Bytes(dialog.Exchange().lastFrame.begin(),
                     dialog.Exchange().lastFrame.begin() + dialog.Exchange().lastFrameLength),
@@ -235,7 +235,7 @@ TEST_F(Commands, AShortDeviceIdAlsoEndsTheAwaitedExchange) {
   Click(IDC_BTN_READ_INFO);
   window.Type(IDC_EDIT_DEVICE_ID, "1234567890");
   Click(IDC_BTN_SET_DEVICE_ID);
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
   PollTicks(250);
   EXPECT_EQ(LastLogLine(), "Start Read Device Info ...");
 }
@@ -254,7 +254,7 @@ TEST_F(Commands, ARefusedFieldReadSendsNothing) {
     EXPECT_TRUE(port.Writes().empty()) << text;
     EXPECT_EQ(window.Messages().size(), 5u) << text;  // the field's prompt, once per click
     EXPECT_EQ(window.GetText(IDC_EDIT_LOG), "earlier") << text;
-    EXPECT_FALSE(dialog.Exchange().awaitingReply);
+    EXPECT_FALSE(dialog.Exchange().awaitingReply());
     window.Type(IDC_EDIT_INTERVAL, "1440");
     window.Type(IDC_EDIT_TIMEZONE, "8");
     window.Type(IDC_EDIT_SERVER_PORT, "9903");

@@ -28,7 +28,7 @@ TEST_F(Initialised, ShowsTheDefaults) {
   EXPECT_EQ(dialog.dataInterval, 1440u);
   EXPECT_EQ(dialog.startTime, 540u);
   EXPECT_FALSE(dialog.batchRunning);
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
   EXPECT_EQ(dialog.PortHandle(), nullptr);
 }
 

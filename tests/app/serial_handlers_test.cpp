@@ -92,7 +92,7 @@ TEST_F(SerialHandlers, CloseComEndsAnAwaitedExchangeSilently) {
   PollTicks(250);
   EXPECT_EQ(port.Writes().size(), 1u);  // no retransmission
   EXPECT_EQ(Log(), std::vector<std::string>{"Start Read Device Info ..."});
-  EXPECT_EQ(dialog.Exchange().pendingCommand, CMD_READ_INFO);
+  EXPECT_EQ(dialog.Exchange().pendingCommand(), CMD_READ_INFO);
 }
 
 TEST_F(SerialHandlers, AFailedWriteShowsSendFailAndTheExchangeRunsOn) {
@@ -100,7 +100,7 @@ TEST_F(SerialHandlers, AFailedWriteShowsSendFailAndTheExchangeRunsOn) {
   port.FailWrites(true);
   Click(IDC_BTN_READ_INFO);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Send Fail!"});
-  EXPECT_TRUE(dialog.Exchange().awaitingReply);
+  EXPECT_TRUE(dialog.Exchange().awaitingReply());
   PollTicks(201);
   EXPECT_EQ(window.Messages().size(), 1u + 33u);  // one per retransmission
   EXPECT_EQ(LastLogLine(), "Operation Fail!");

@@ -95,7 +95,7 @@ TEST_F(LineDrop, TheFirstFailedWriteEndsTheExchangeAndShowsThePortClosed) {
   window.Advance(25s);
   EXPECT_EQ(window.MessageTexts(), std::vector<std::string>{"Send Fail!"});
   EXPECT_EQ(LastLogLine(), "Operation Fail!");
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
   EXPECT_TRUE(window.Control(IDC_BTN_OPEN_COM).enabled);
   EXPECT_FALSE(window.Control(IDC_BTN_CLOSE_COM).enabled);
   EXPECT_FALSE(window.Control(IDC_BTN_SET_TIMEZONE).enabled);
@@ -116,8 +116,8 @@ TEST_F(LineDrop, ABatchRetransmittingIntoALostLineStopsWithOneMessage) {
   window.Control(IDC_CHK_PROTOCOL).checked = true;
   Click(IDC_BTN_SET_ALL);
   window.Advance(1s);
-  ASSERT_TRUE(dialog.Exchange().awaitingReply);
-  ASSERT_EQ(dialog.Exchange().pendingCommand, CMD_PROTOCOL);
+  ASSERT_TRUE(dialog.Exchange().awaitingReply());
+  ASSERT_EQ(dialog.Exchange().pendingCommand(), CMD_PROTOCOL);
   const std::size_t writesAtDrop = port.Writes().size();
   port.DropLine();
   window.Advance(30s);

@@ -38,7 +38,7 @@ class ModelOnPty : public ::testing::Test {
     ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << path;
   }
   bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
-    return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply; }, timeout);
+    return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply(); }, timeout);
   }
   std::string LastLine() const {
     const auto lines = LogLines(window);

@@ -110,7 +110,7 @@ int Run(const Options& o) {
     const Step& step = STEPS[static_cast<std::size_t>(i) % STEPS.size()];
     dialog.OnClicked(step.button);
     sentCodes.push_back(step.code);
-    const bool ended = driver.RunUntil([&] { return !dialog.Exchange().awaitingReply; }, 25s);
+    const bool ended = driver.RunUntil([&] { return !dialog.Exchange().awaitingReply(); }, 25s);
     const auto lines = SplitLog(window.GetText(IDC_EDIT_LOG));
     if (!ended || lines.size() != 2 || lines[1] != step.outcome || !window.Messages().empty()) {
       ++wrong;

@@ -103,12 +103,12 @@ TEST_F(Batch, ASilentTrackerStopsTheBatchWithOperationFail) {
 TEST_F(Batch, StartedWhileASingleCommandIsAwaited) {
   Click(IDC_BTN_READ_INFO);
   Click(IDC_BTN_SET_ALL);
-  EXPECT_TRUE(dialog.Exchange().awaitingReply);
-  EXPECT_EQ(dialog.Exchange().pendingCommand, 0);
+  EXPECT_TRUE(dialog.Exchange().awaitingReply());
+  EXPECT_EQ(dialog.Exchange().pendingCommand(), 0);
   // Its reply no longer ends anything: the batch runs to its end meanwhile.
   BatchTicks(14);
   EXPECT_EQ(LastLogLine(), "All Selected Set OK.");
-  EXPECT_TRUE(dialog.Exchange().awaitingReply);
+  EXPECT_TRUE(dialog.Exchange().awaitingReply());
 
   // Run out of time inside a new batch: its "Operation Fail!" stops that batch.
   Click(IDC_BTN_SET_ALL);
@@ -120,10 +120,10 @@ TEST_F(Batch, StopSetEndsTheAwaitedExchangeSilently) {
   window.SetChecked(IDC_CHK_PROTOCOL, true);
   Click(IDC_BTN_SET_ALL);
   BatchTicks(8);
-  ASSERT_TRUE(dialog.Exchange().awaitingReply);
+  ASSERT_TRUE(dialog.Exchange().awaitingReply());
   Click(IDC_BTN_SET_ALL);
   EXPECT_FALSE(dialog.batchRunning);
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
   EXPECT_EQ(window.GetText(IDC_BTN_SET_ALL), "Set All Select");
   window.Advance(std::chrono::seconds(25));
   EXPECT_EQ(LastLogLine(), "Set TCP Protocol ...");

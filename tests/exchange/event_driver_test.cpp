@@ -133,8 +133,8 @@ TEST_F(SameRulesAsTheWindow, EveryReplyEndsOrNotAsInTheWindow) {
     d.driver.BytesArrived();
     const std::string drivenLine = d.outcomes.calls.empty() ? "" : d.outcomes.calls.back();
 
-    EXPECT_EQ(!d.engine.Awaiting(), !dialog.Exchange().awaitingReply) << c.name;
-    if (!dialog.Exchange().awaitingReply) {
+    EXPECT_EQ(!d.engine.Awaiting(), !dialog.Exchange().awaitingReply()) << c.name;
+    if (!dialog.Exchange().awaitingReply()) {
       EXPECT_EQ(drivenLine, windowLine) << c.name;
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/support/dialog_fixture.h"
@@ -65,11 +66,11 @@ TEST_F(ReplyPoll, DispatchesEachReplyByItsCode) {
     port.QueueInput(c.reply);
     PollTicks(1);
     const bool ended = !c.line.empty();
-    EXPECT_EQ(dialog.Exchange().awaitingReply, !ended) << c.name;
+    EXPECT_EQ(dialog.Exchange().awaitingReply(), !ended) << c.name;
     EXPECT_EQ(LastLogLine(), ended ? c.line : startLine) << c.name;
     EXPECT_EQ(window.GetText(IDC_EDIT_AUTH1), c.refreshes ? "" : "typed later") << c.name;
     if (ended) {
-      EXPECT_EQ(dialog.Exchange().pendingCommand, 0) << c.name;
+      EXPECT_EQ(dialog.Exchange().pendingCommand(), 0) << c.name;
     }
     window.Type(IDC_EDIT_AUTH1, "");
   }
@@ -85,7 +86,7 @@ TEST_F(ReplyPoll, DnsAndMonitorModeRepliesEndTheirExchanges) {
   port.QueueInput(Reply(CMD_MONITOR_MODE));
   PollTicks(1);
   EXPECT_EQ(LastLogLine(), "Set Monitor Mode OK.");
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
 }
 
 TEST_F(ReplyPoll, SilenceRetransmitsThirtyThreeTimesThenFails) {
@@ -97,15 +98,15 @@ TEST_F(ReplyPoll, SilenceRetransmitsThirtyThreeTimesThenFails) {
   EXPECT_EQ(retransmittedAt.front(), 6u);
   EXPECT_EQ(retransmittedAt.back(), 198u);
   EXPECT_EQ(LastLogLine(), "Set TCP Protocol ...");
-  EXPECT_TRUE(dialog.Exchange().awaitingReply);
+  EXPECT_TRUE(dialog.Exchange().awaitingReply());
 
   // Type after the command: the time-out's refresh replaces it.
   window.Type(IDC_EDIT_APN, "typed");
   PollTicks(1);
   EXPECT_EQ(LastLogLine(), "Operation Fail!");
   EXPECT_EQ(window.GetText(IDC_EDIT_APN), "cmnet");
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
-  EXPECT_EQ(dialog.Exchange().pendingCommand, CMD_PROTOCOL);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
+  EXPECT_EQ(dialog.Exchange().pendingCommand(), CMD_PROTOCOL);
   EXPECT_EQ(port.Writes().size(), 34u);
   PollTicks(50);
   EXPECT_EQ(port.Writes().size(), 34u);
@@ -148,28 +149,57 @@ TEST_F(ReplyPoll, AnImeiIsLoggedWhileAnotherReplyIsAwaited) {
   port.QueueInput(Reply(CMD_READ_INFO, imei));
   PollTicks(1);
   EXPECT_EQ(LastLogLine(), "IMEI:123456789012345");
-  EXPECT_TRUE(dialog.Exchange().awaitingReply);
-  EXPECT_EQ(dialog.Exchange().pendingCommand, CMD_APN);
+  EXPECT_TRUE(dialog.Exchange().awaitingReply());
+  EXPECT_EQ(dialog.Exchange().pendingCommand(), CMD_APN);
 }
 
 TEST_F(ReplyPoll, ReadInfoWithAnotherSubCodeEndsSilently) {
   Click(IDC_BTN_READ_INFO);
   port.QueueInput(Reply(CMD_READ_INFO, Hex({0xE2, 0x31})));
   PollTicks(1);
-  EXPECT_FALSE(dialog.Exchange().awaitingReply);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
   EXPECT_EQ(Log(), std::vector<std::string>{"Start Read Device Info ..."});
 }
 
-TEST_F(ReplyPoll, OnlyOneSendFailBoxAtATime) {
+TEST_F(ReplyPoll, TicksRunInFullInsideASendFailBox) {
   Click(IDC_BTN_SET_PROTOCOL);
-  port.FailWrites(true);  // the adapter is pulled
-  // Each box stays open for three seconds of ticks; the tick that showed it resumes afterwards,
-  // so the count of ticks goes on where it stopped.
+  port.FailWrites(true);  // the driver refuses every write; the port stays open
+  // Each box stays open for three seconds of ticks. The retransmissions go on inside it, each
+  // failing one showing its own box, so the boxes nest; the tick that showed the first resumes
+  // last and finds the exchange over.
   window.RunTicksInsideNextBoxes(std::chrono::seconds(3));
   window.Advance(std::chrono::seconds(150));
-  EXPECT_EQ(window.MaxOpenBoxes(), 1);
-  EXPECT_EQ(LastLogLine(), "Operation Fail!");
+  ASSERT_EQ(window.Messages().size(), 33u);  // ticks 6, 12, ... 198
+  EXPECT_GT(window.MaxOpenBoxes(), 1);
+  EXPECT_EQ(window.Messages()[1].at - window.Messages()[0].at, std::chrono::milliseconds(600));
   for (const auto& m : window.Messages()) EXPECT_EQ(m.text, "Send Fail!");
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Operation Fail!"), 1);
+  EXPECT_EQ(log.back(), "Operation Fail!");
+}
+
+TEST_F(ReplyPoll, AReplyTakenInsideTheBoxIsNotActedOnAgainWhenTheTickResumes) {
+  Click(IDC_BTN_SET_PROTOCOL);
+  port.FailWrites(true);
+  window.RunTicksInsideNextBoxes(std::chrono::seconds(1));
+  window.onMessageBox = [this](const RecordedMessage&) {
+    port.FailWrites(false);
+    port.QueueInput(Reply(CMD_PROTOCOL));
+    // A late reply after the exchange has ended waits for the next one, even for the tick
+    // that resumes.
+    window.RunAt(window.Now() + std::chrono::milliseconds(950),
+                 [this] { port.QueueInput(Reply(CMD_APN)); });
+  };
+  PollTicks(6);  // the retransmission fails; its box runs the ticks that read the reply
+  EXPECT_EQ(window.Messages().size(), 1u);
+  EXPECT_EQ(port.Queued(), 5u);
+  EXPECT_FALSE(dialog.Exchange().awaitingReply());
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Set Protocol OK."), 1);
+  port.ClearWrites();
+  PollTicks(300);
+  EXPECT_TRUE(port.Writes().empty());
+  EXPECT_EQ(Log(), log);
 }
 
 TEST_F(ReplyPoll, NothingIsReadWithoutAnAwaitedReply) {

@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   port.QueueInput(corvel::testing::Bytes(data + 1, data + size));
   // Tick until the line is drained or the exchange has ended; every tick reads at most 200 bytes.
   const std::size_t maxTicks = size / corvel::RECEIVE_BUFFER_SIZE + 1;
-  for (std::size_t tick = 0; tick < maxTicks && dialog.Exchange().awaitingReply; ++tick) {
+  for (std::size_t tick = 0; tick < maxTicks && dialog.Exchange().awaitingReply(); ++tick) {
     dialog.PollReply();
   }
-  if (dialog.Exchange().awaitingReply && port.Queued() != 0) std::abort();  // a tick lost bytes
+  if (dialog.Exchange().awaitingReply() && port.Queued() != 0) std::abort();  // a tick lost bytes
   if (dialog.Exchange().lastFrameLength > corvel::FRAME_MAX) std::abort();
   return 0;
 }

@@ -242,6 +242,30 @@ TEST(QtSerialPortOpenTest, ADeviceWithoutAccessFailsAsNoPermissionAndNamesTheGro
 
 // The device goes away while the port is open. Either the next write is the first to meet it or
 // the event loop notices it first; both must end with a closed port and no busy loop.
+// A front end is told of bytes and of a lost line from its event loop, never from inside its
+// own write or read, which would re-enter it halfway through.
+TEST_F(QtSerialPortOnPty, BytesAndTheLostLineAreToldFromTheEventLoopOnly) {
+  int arrivals = 0;
+  int losses = 0;
+  QObject::connect(&port, &QtSerialPort::bytesArrived, [&] { ++arrivals; });
+  QObject::connect(&port, &QtSerialPort::lineLost, [&] { ++losses; });
+  const auto sent = Pattern(20);
+  ASSERT_TRUE(device.Send(sent));
+  ASSERT_EQ(WaitForBytes(sent.size()), sent.size());
+  std::array<std::uint8_t, 200> buffer{};
+  EXPECT_EQ(port.Read(buffer), sent.size());
+  EXPECT_EQ(arrivals, 0);
+  CpuTimeWhileEventLoopRuns(50ms);
+  EXPECT_GE(arrivals, 1);
+
+  device.HangUp();
+  EXPECT_FALSE(port.Write(std::span(sent)));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(losses, 0);
+  CpuTimeWhileEventLoopRuns(50ms);
+  EXPECT_EQ(losses, 1);
+}
+
 class QtSerialPortHangUp : public QtSerialPortOnPty, public testing::WithParamInterface<bool> {};
 
 TEST_P(QtSerialPortHangUp, ClosesThePortWithoutSpinningAndReopensLater) {

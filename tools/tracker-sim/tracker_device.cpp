@@ -29,8 +29,8 @@ std::uint8_t OtherCode(std::uint8_t code) {
 }
 
 Bytes WrongEcho(const Bytes& reply) {
-  const std::uint8_t code = reply[3];
-  const std::size_t payloadLength = reply[2] - 1u;
+  const std::uint8_t code = reply[CODE_AT];
+  const std::size_t payloadLength = reply[LENGTH_AT] - 1u;
   Bytes payload(reply.begin() + 4, reply.begin() + 4 + payloadLength);
   if (IsEchoCode(code) && !payload.empty()) {
     // Still a plausible value (a digit stays a digit), only not the one sent.
