@@ -176,21 +176,16 @@ void ConfigDialog::DoDataExchange(DataExchange& dx) {
   dx.Text(IDC_EDIT_AUTH1, authNumber1, AUTH_NUMBER_MAX);
   dx.Text(IDC_EDIT_AUTH2, authNumber2, AUTH_NUMBER_MAX);
   dx.Text(IDC_EDIT_AUTH3, authNumber3, AUTH_NUMBER_MAX);
-  dx.Check(IDC_CHK_INTERVAL, selectInterval);
-  dx.Check(IDC_CHK_APN, selectApn);
-  dx.Check(IDC_CHK_DEVICE_ID, selectDeviceId);
-  dx.Check(IDC_CHK_GPRS_LOGIN, selectGprsLogin);
-  dx.Check(IDC_CHK_ADDR_PORT, selectAddrPort);
-  dx.Check(IDC_CHK_AUTH1, selectAuth1);
-  dx.Check(IDC_CHK_AUTH2, selectAuth2);
-  dx.Check(IDC_CHK_AUTH3, selectAuth3);
-  dx.Check(IDC_CHK_PASSWORD, selectPassword);
-  dx.Check(IDC_CHK_PROTOCOL, selectProtocol);
-  dx.Check(IDC_CHK_TIMEZONE, selectTimeZone);
-  dx.Check(IDC_CHK_DNS, selectDns);
+  for (const SettingsGroup group :
+       {SettingsGroup::Interval, SettingsGroup::Apn, SettingsGroup::DeviceId,
+        SettingsGroup::GprsLogin, SettingsGroup::AddrPort, SettingsGroup::Auth1,
+        SettingsGroup::Auth2, SettingsGroup::Auth3, SettingsGroup::Password,
+        SettingsGroup::Protocol, SettingsGroup::TimeZone, SettingsGroup::Dns}) {
+    dx.Check(selected, group);
+  }
   dx.Text(IDC_EDIT_DNS, dnsName, DNS_NAME_MAX);
   dx.Unsigned(IDC_EDIT_DNS_PORT, dnsPort);
-  dx.Check(IDC_CHK_MONITOR_MODE, selectMonitorMode);
+  dx.Check(selected, SettingsGroup::MonitorMode);
 }
 
 void ConfigDialog::AppendLog(std::string line) {

@@ -26,6 +26,7 @@
 #include "exchange/poll_driver.h"
 #include "profile/profile.h"
 #include "profile/profile_rules.h"
+#include "profile/settings_groups.h"
 #include "protocol/commands.h"
 #include "serial/serial_port.h"
 
@@ -34,7 +35,7 @@ namespace corvel {
 class DataExchange;
 
 inline constexpr auto BATCH_PERIOD = std::chrono::milliseconds{50};
-inline constexpr std::uint8_t BATCH_STEP_COUNT = 13;
+inline constexpr std::uint8_t BATCH_STEP_COUNT = SETTINGS_GROUP_COUNT;
 
 inline constexpr std::string_view SET_ALL_CAPTION = "Set All Select";
 inline constexpr std::string_view STOP_SET_CAPTION = "Stop Set";
@@ -140,21 +141,11 @@ class ConfigDialog : private ExchangeLine, private ExchangeOutcomes, private Ech
   std::string authNumber1;
   std::string authNumber2;
   std::string authNumber3;
-  int selectInterval = 0;
-  int selectApn = 0;
-  int selectDeviceId = 0;
-  int selectGprsLogin = 0;
-  int selectAddrPort = 0;
-  int selectAuth1 = 0;
-  int selectAuth2 = 0;
-  int selectAuth3 = 0;
-  int selectPassword = 0;
-  int selectProtocol = 0;
-  int selectTimeZone = 0;
-  int selectDns = 0;
+  // The thirteen check fields (selectInterval ... selectMonitorMode) as one set; the data
+  // exchange moves each box on its own, in its place among the fields.
+  SettingsGroupSet selected;
   std::string dnsName;
   std::uint32_t dnsPort = 0;
-  int selectMonitorMode = 0;
 
   const std::string& AppName() const { return appName; }
 

@@ -1,37 +1,9 @@
 // "Set All Select": the ticked groups sent one after another, each once the reply to the one
 // before has arrived.
-#include <array>
-
 #include "app/config_dialog.h"
 #include "app/log_pane.h"
 
 namespace corvel {
-namespace {
-
-struct BatchStep {
-  int ConfigDialog::*select;
-  void (ConfigDialog::*command)();
-};
-
-// The fixed order of the batch. Read Info is never part of it.
-constexpr std::array<BatchStep, BATCH_STEP_COUNT> BATCH_STEPS = {{
-    {&ConfigDialog::selectDeviceId, &ConfigDialog::OnSetDeviceId},
-    {&ConfigDialog::selectAddrPort, &ConfigDialog::OnSetAddrPort},
-    {&ConfigDialog::selectInterval, &ConfigDialog::OnSetDataInterval},
-    {&ConfigDialog::selectMonitorMode, &ConfigDialog::OnSetMonitorMode},
-    {&ConfigDialog::selectApn, &ConfigDialog::OnSetApn},
-    {&ConfigDialog::selectGprsLogin, &ConfigDialog::OnSetGprsLogin},
-    {&ConfigDialog::selectTimeZone, &ConfigDialog::OnSetTimeZone},
-    {&ConfigDialog::selectProtocol, &ConfigDialog::OnSetProtocol},
-    {&ConfigDialog::selectPassword, &ConfigDialog::OnSetDevicePassword},
-    {&ConfigDialog::selectAuth1, &ConfigDialog::OnSetAuthNumber1},
-    {&ConfigDialog::selectAuth2, &ConfigDialog::OnSetAuthNumber2},
-    {&ConfigDialog::selectAuth3, &ConfigDialog::OnSetAuthNumber3},
-    {&ConfigDialog::selectDns, &ConfigDialog::OnSetDns},
-}};
-
-}  // namespace
-
 void ConfigDialog::OnSetAll() {
   const bool readOk = UpdateData(true);
   if (window.GetText(IDC_BTN_SET_ALL) == SET_ALL_CAPTION) {
@@ -61,8 +33,9 @@ void ConfigDialog::RunBatchStep() {
   if (engine.AwaitedCode() != 0) return;
   batchStepHeld = true;
   if (batchStep < BATCH_STEP_COUNT) {
-    const BatchStep& step = BATCH_STEPS[batchStep];
-    if (this->*step.select == 1) (this->*step.command)();
+    // The group's command, exactly as its "Set" button runs it. Read Info is never a step.
+    const SettingsGroupRow& step = SETTINGS_GROUPS[batchStep];
+    if (selected.Contains(step.group)) OnClicked(step.button);
   } else {
     StopBatch();
     AppendLog("All Selected Set OK.");

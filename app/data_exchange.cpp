@@ -63,13 +63,14 @@ void DataExchange::Float(ControlId id, float& value, float min, float max) {
   if (!(value >= min && value <= max)) Fail(id, PromptFloatRange(min, max));
 }
 
-void DataExchange::Check(ControlId id, int& value) {
+void DataExchange::Check(SettingsGroupSet& ticked, SettingsGroup group) {
+  const ControlId id = RowOf(group).checkBox;
   if (Skip(id)) return;
   if (!saveAndValidate) {
-    window.SetChecked(id, value == 1);
+    window.SetChecked(id, ticked.Contains(group));
     return;
   }
-  value = window.IsChecked(id) ? 1 : 0;
+  ticked.Set(group, window.IsChecked(id));
 }
 
 }  // namespace corvel

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/window_services.h"
+#include "profile/settings_groups.h"
 #include "text/number_text.h"
 
 namespace corvel {
@@ -38,7 +39,8 @@ class DataExchange {
   void Unsigned(ControlId id, std::uint32_t& value, std::optional<std::uint32_t> min = {},
                 std::optional<std::uint32_t> max = {});
   void Float(ControlId id, float& value, float min, float max);
-  void Check(ControlId id, int& value);
+  // The group's check box: ticked when the set holds the group.
+  void Check(SettingsGroupSet& ticked, SettingsGroup group);
 
  private:
   bool Skip(ControlId id) const;

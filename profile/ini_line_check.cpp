@@ -40,11 +40,9 @@ bool HasSemicolonOutsideQuotes(std::string_view value) {
 
 std::vector<std::string> IniLineFaults(std::string_view fileName, std::string_view text) {
   std::vector<std::string> faults;
-  std::size_t count = 0;
+  RefusalList refusals(fileName, faults);
   const auto fault = [&](std::size_t line, const std::string& what) {
-    if (count++ < REFUSALS_SHOWN_MAX) {
-      faults.push_back(std::string(fileName) + ":" + std::to_string(line) + ": " + what);
-    }
+    refusals.AddAtLine(line, what);
   };
 
   std::string section;
@@ -91,10 +89,7 @@ std::vector<std::string> IniLineFaults(std::string_view fileName, std::string_vi
             shownKey + ": given twice (first on line " + std::to_string(first->second) + ")");
     }
   }
-  if (count > REFUSALS_SHOWN_MAX) {
-    faults.push_back(std::string(fileName) + ": " + std::to_string(count - REFUSALS_SHOWN_MAX) +
-                     " more refusals not shown");
-  }
+  refusals.Finish();
   return faults;
 }
 

@@ -4,12 +4,39 @@
 
 namespace corvel {
 
+bool HasGroup(const Profile& profile, SettingsGroup group) {
+  switch (group) {
+    case SettingsGroup::DeviceId:
+      return profile.deviceId.has_value();
+    case SettingsGroup::AddrPort:
+      return profile.server.has_value();
+    case SettingsGroup::Interval:
+      return profile.dataInterval.has_value();
+    case SettingsGroup::MonitorMode:
+      return false;
+    case SettingsGroup::Apn:
+      return profile.apn.has_value();
+    case SettingsGroup::GprsLogin:
+      return profile.gprsLogin.has_value();
+    case SettingsGroup::TimeZone:
+      return profile.timeZone.has_value();
+    case SettingsGroup::Protocol:
+      return profile.protocol.has_value();
+    case SettingsGroup::Password:
+      return profile.devicePassword.has_value();
+    case SettingsGroup::Auth1:
+    case SettingsGroup::Auth2:
+    case SettingsGroup::Auth3:
+      return profile.authNumbers[AuthSlot(group)].has_value();
+    case SettingsGroup::Dns:
+      return profile.dns.has_value();
+  }
+  return false;
+}
+
 bool NamesAnyGroup(const Profile& profile) {
-  const bool anyAuthNumber = std::any_of(profile.authNumbers.begin(), profile.authNumbers.end(),
-                                         [](const auto& number) { return number.has_value(); });
-  return profile.deviceId || profile.server || profile.dataInterval || profile.apn ||
-         profile.gprsLogin || profile.timeZone || profile.protocol || profile.devicePassword ||
-         anyAuthNumber || profile.dns;
+  return std::any_of(SETTINGS_GROUPS.begin(), SETTINGS_GROUPS.end(),
+                     [&](const SettingsGroupRow& row) { return HasGroup(profile, row.group); });
 }
 
 }  // namespace corvel

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "profile/settings_groups.h"
 #include "protocol/commands.h"
 
 namespace corvel {
@@ -56,30 +57,23 @@ struct Profile {
   bool operator==(const Profile&) const = default;
 };
 
+// True when the profile holds this group (never the monitor mode, which no profile holds).
+bool HasGroup(const Profile& profile, SettingsGroup group);
 // True when at least one group is present.
 bool NamesAnyGroup(const Profile& profile);
 
-// The one section of a profile file, and its keys in the order they are written.
+// The one section of a profile file, and its keys in the order they are written: the groups'
+// keys in batch order.
 inline constexpr std::string_view PROFILE_SECTION = "tracker";
-// clang-format off
-inline constexpr std::array<std::string_view, 16> PROFILE_KEYS = {
-    "device_id",
-    "server_ip",
-    "server_port",
-    "data_interval",
-    "start_time",
-    "apn",
-    "gprs_user",
-    "gprs_password",
-    "time_zone",
-    "protocol",
-    "device_password",
-    "auth_number_1",
-    "auth_number_2",
-    "auth_number_3",
-    "dns_name",
-    "dns_port",
-};
-// clang-format on
+inline constexpr auto PROFILE_KEYS = [] {
+  std::array<std::string_view, ProfileKeyCount()> keys{};
+  std::size_t next = 0;
+  for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
+    for (const std::string_view key : row.keys) {
+      if (!key.empty()) keys[next++] = key;
+    }
+  }
+  return keys;
+}();
 
 }  // namespace corvel

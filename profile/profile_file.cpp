@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "profile/ini_line_check.h"
+#include "profile/small_file.h"
 
 namespace corvel {
 namespace {
@@ -88,20 +89,11 @@ QString Joined(const std::vector<std::string>& lines) {
 
 ProfileResult ReadProfile(const QString& path) {
   const std::string name = path.toStdString();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return Refused(name + ": cannot be read: " + file.errorString().toStdString());
-  }
   // QSettings reads the file a second time: a pipe or a device would not give the same bytes.
-  if (!QFileInfo(path).isFile()) return Refused(name + ": is not a regular file");
-  const QByteArray bytes = file.read(PROFILE_FILE_MAX + 1);
-  if (file.error() != QFileDevice::NoError) {
-    return Refused(name + ": cannot be read: " + file.errorString().toStdString());
-  }
-  if (bytes.size() > PROFILE_FILE_MAX) {
-    return Refused(name + ": is too large for a profile (over 1 MiB)");
-  }
-  file.close();
+  const SmallFile read =
+      ReadSmallFile(path, PROFILE_FILE_MAX, "a profile (over 1 MiB)", /*regularOnly=*/true);
+  if (!read.Ok()) return Refused(read.error);
+  const QByteArray& bytes = read.bytes;
 
   std::vector<std::string> lineFaults = NotUtf8Lines(name, bytes);
   for (std::string& fault :

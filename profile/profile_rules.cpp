@@ -7,6 +7,7 @@
 #include <set>
 
 #include "profile/shown_text.h"
+#include "protocol/secrets.h"
 #include "text/number_text.h"
 
 namespace corvel {
@@ -19,13 +20,6 @@ constexpr std::uint32_t START_TIME_MAX = 1439;
 constexpr float TIME_ZONE_MIN = -12.0f;
 constexpr float TIME_ZONE_MAX = 12.0f;
 
-constexpr std::array<std::string_view, AUTH_NUMBER_SLOTS> AUTH_NUMBER_KEYS = {
-    "auth_number_1", "auth_number_2", "auth_number_3"};
-
-bool IsSecretKey(std::string_view key) {
-  return key == "gprs_password" || key == "device_password";
-}
-
 bool IsKnownKey(std::string_view key) {
   return std::find(PROFILE_KEYS.begin(), PROFILE_KEYS.end(), key) != PROFILE_KEYS.end();
 }
@@ -37,10 +31,6 @@ bool IsReadByForm(std::string_view key) {
       "server_ip", "server_port", "data_interval", "start_time",
       "time_zone", "protocol",    "dns_port"};
   return std::find(FORM_KEYS.begin(), FORM_KEYS.end(), key) != FORM_KEYS.end();
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 bool HasControlCharacter(std::string_view text) {
@@ -59,19 +49,12 @@ std::string KnownKeysList() {
   return list;
 }
 
-// The refusals of one file, worded alike and capped at REFUSALS_SHOWN_MAX.
+// The refusals of one file, worded alike: [section] key = "value": rule.
 class Refusals {
  public:
-  Refusals(std::string_view fileName, std::vector<std::string>& lines)
-      : fileName(fileName), lines(lines) {}
+  Refusals(std::string_view fileName, std::vector<std::string>& lines) : list(fileName, lines) {}
 
-  // Says how many refusals were left out.
-  void Finish() {
-    if (count > REFUSALS_SHOWN_MAX) {
-      lines.push_back(fileName + ": " + std::to_string(count - REFUSALS_SHOWN_MAX) +
-                      " more refusals not shown");
-    }
-  }
+  void Finish() { list.Finish(); }
 
   // [tracker] key = "value": rule, the value left out for password keys.
   void Value(std::string_view key, std::string_view value, std::string_view rule) {
@@ -92,18 +75,14 @@ class Refusals {
     Add(Section(section) + NameForMessage(key) + ": " + std::string(rule));
   }
 
-  void Add(std::string text) {
-    if (count++ < REFUSALS_SHOWN_MAX) lines.push_back(fileName + ": " + std::move(text));
-  }
+  void Add(const std::string& text) { list.Add(text); }
 
  private:
   static std::string Section(std::string_view section) {
     return section.empty() ? std::string() : "[" + NameForMessage(section) + "] ";
   }
 
-  std::string fileName;
-  std::vector<std::string>& lines;
-  std::size_t count = 0;
+  RefusalList list;
 };
 
 // The keys of [tracker] that the file gives, and the values that may be read by their rule.
@@ -219,9 +198,7 @@ std::optional<TransmitProtocol> ReadProtocol(std::string_view text) {
 }
 
 std::optional<std::string> ReadDeviceId(std::string_view text) {
-  if (text.size() != DEVICE_ID_LENGTH || !std::all_of(text.begin(), text.end(), IsDigit)) {
-    return std::nullopt;
-  }
+  if (!IsDigits(text, DEVICE_ID_LENGTH)) return std::nullopt;
   return std::string(text);
 }
 
@@ -278,59 +255,82 @@ class GroupReader {
 
 const std::string PORT_RULE = "must be a whole number from 0 to 65535";
 
-void ReadGroups(GroupReader& in, Profile& profile) {
-  profile.deviceId = in.Take("device_id", ReadDeviceId, "must be exactly 11 digits");
-
-  if (in.PairPresent("server_ip", "server_port")) {
-    const auto ip = in.Take("server_ip", ReadIpv4,
-                            "must be an IPv4 address a.b.c.d: four whole numbers from 0 to 255 "
-                            "without leading zeros");
-    const auto port = in.Take("server_port", ReadPort, PORT_RULE);
-    if (ip && port) profile.server = ServerAddress{*ip, *port};
-  }
-
-  if (in.PairPresent("data_interval", "start_time")) {
-    const auto minutes = in.Take(
-        "data_interval",
-        [](std::string_view t) { return ReadWhole(t, DATA_INTERVAL_MIN, DATA_INTERVAL_MAX); },
-        "must be a whole number from 5 to 1440");
-    const auto start = in.Take(
-        "start_time", [](std::string_view t) { return ReadWhole(t, 0, START_TIME_MAX); },
-        "must be a whole number from 0 to 1439");
-    if (minutes && start) profile.dataInterval = DataInterval{*minutes, *start};
-  }
-
-  profile.apn = in.Take("apn", TextOfLength(1, APN_MAX), "must be 1 to 94 characters");
-
-  if (in.PairPresent("gprs_user", "gprs_password")) {
-    const auto user = in.Take("gprs_user", NonEmptyText, "must not be empty");
-    const auto password = in.Take("gprs_password", NonEmptyText, "must not be empty");
-    if (user && password) {
+// The group's keys, known to be there (both of a pair), read by its rule.
+void ReadGroup(GroupReader& in, const SettingsGroupRow& row, Profile& profile) {
+  const auto [key, secondKey] = row.keys;
+  switch (row.group) {
+    case SettingsGroup::DeviceId:
+      profile.deviceId = in.Take(key, ReadDeviceId, "must be exactly 11 digits");
+      return;
+    case SettingsGroup::AddrPort: {
+      const auto ip = in.Take(key, ReadIpv4,
+                              "must be an IPv4 address a.b.c.d: four whole numbers from 0 to 255 "
+                              "without leading zeros");
+      const auto port = in.Take(secondKey, ReadPort, PORT_RULE);
+      if (ip && port) profile.server = ServerAddress{*ip, *port};
+      return;
+    }
+    case SettingsGroup::Interval: {
+      const auto minutes = in.Take(
+          key,
+          [](std::string_view t) { return ReadWhole(t, DATA_INTERVAL_MIN, DATA_INTERVAL_MAX); },
+          "must be a whole number from 5 to 1440");
+      const auto start = in.Take(
+          secondKey, [](std::string_view t) { return ReadWhole(t, 0, START_TIME_MAX); },
+          "must be a whole number from 0 to 1439");
+      if (minutes && start) profile.dataInterval = DataInterval{*minutes, *start};
+      return;
+    }
+    case SettingsGroup::MonitorMode:
+      return;
+    case SettingsGroup::Apn:
+      profile.apn = in.Take(key, TextOfLength(1, APN_MAX), "must be 1 to 94 characters");
+      return;
+    case SettingsGroup::GprsLogin: {
+      const auto user = in.Take(key, NonEmptyText, "must not be empty");
+      const auto password = in.Take(secondKey, NonEmptyText, "must not be empty");
+      if (!user || !password) return;
       const std::size_t together = user->size() + password->size();
       if (together > GPRS_LOGIN_TEXT_MAX) {
         in.Refuse().Key(
-            "gprs_user, gprs_password",
+            std::string(key) + ", " + std::string(secondKey),
             "must be at most 93 characters together (here " + std::to_string(together) + ")");
       } else {
         profile.gprsLogin = GprsLogin{*user, *password};
       }
+      return;
+    }
+    case SettingsGroup::TimeZone:
+      profile.timeZone = in.Take(key, ReadTimeZone, "must be a number from -12 to 12");
+      return;
+    case SettingsGroup::Protocol:
+      profile.protocol = in.Take(key, ReadProtocol, "must be tcp or udp");
+      return;
+    case SettingsGroup::Password:
+      profile.devicePassword =
+          in.Take(key, TextOfLength(6, DEVICE_PASSWORD_LENGTH), "must be exactly 6 characters");
+      return;
+    case SettingsGroup::Auth1:
+    case SettingsGroup::Auth2:
+    case SettingsGroup::Auth3:
+      profile.authNumbers[AuthSlot(row.group)] =
+          in.Take(key, TextOfLength(0, AUTH_NUMBER_MAX), "must be at most 17 characters");
+      return;
+    case SettingsGroup::Dns: {
+      const auto name = in.Take(key, TextOfLength(1, DNS_NAME_MAX), "must be 1 to 23 characters");
+      const auto port = in.Take(secondKey, ReadPort, PORT_RULE);
+      if (name && port) profile.dns = DnsServer{*name, *port};
+      return;
     }
   }
+}
 
-  profile.timeZone = in.Take("time_zone", ReadTimeZone, "must be a number from -12 to 12");
-  profile.protocol = in.Take("protocol", ReadProtocol, "must be tcp or udp");
-  profile.devicePassword = in.Take("device_password", TextOfLength(6, DEVICE_PASSWORD_LENGTH),
-                                   "must be exactly 6 characters");
-  for (std::size_t slot = 0; slot < AUTH_NUMBER_SLOTS; ++slot) {
-    profile.authNumbers[slot] = in.Take(AUTH_NUMBER_KEYS[slot], TextOfLength(0, AUTH_NUMBER_MAX),
-                                        "must be at most 17 characters");
-  }
-
-  if (in.PairPresent("dns_name", "dns_port")) {
-    const auto name =
-        in.Take("dns_name", TextOfLength(1, DNS_NAME_MAX), "must be 1 to 23 characters");
-    const auto port = in.Take("dns_port", ReadPort, PORT_RULE);
-    if (name && port) profile.dns = DnsServer{*name, *port};
+void ReadGroups(GroupReader& in, Profile& profile) {
+  for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
+    if (row.keys[0].empty()) continue;
+    // The two keys of a pair come together or not at all.
+    if (!row.keys[1].empty() && !in.PairPresent(row.keys[0], row.keys[1])) continue;
+    ReadGroup(in, row, profile);
   }
 }
 
@@ -342,15 +342,6 @@ std::string FormatTimeZone(float hours) {
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, hours).ptr;
   return std::string(buffer, end);
-}
-
-std::string FormatIpv4(const Ipv4Octets& ip) {
-  std::string text;
-  for (std::size_t i = 0; i < ip.size(); ++i) {
-    if (i > 0) text += '.';
-    text += FormatUnsigned(ip[i]);
-  }
-  return text;
 }
 
 }  // namespace
@@ -371,29 +362,49 @@ std::vector<std::pair<std::string, std::string>> ProfileKeyValues(const Profile&
   const auto put = [&out](std::string_view key, std::string value) {
     out.emplace_back(std::string(key), std::move(value));
   };
-  if (profile.deviceId) put("device_id", *profile.deviceId);
-  if (profile.server) {
-    put("server_ip", FormatIpv4(profile.server->ip));
-    put("server_port", FormatUnsigned(profile.server->port));
-  }
-  if (profile.dataInterval) {
-    put("data_interval", FormatUnsigned(profile.dataInterval->minutes));
-    put("start_time", FormatUnsigned(profile.dataInterval->startTime));
-  }
-  if (profile.apn) put("apn", *profile.apn);
-  if (profile.gprsLogin) {
-    put("gprs_user", profile.gprsLogin->user);
-    put("gprs_password", profile.gprsLogin->password);
-  }
-  if (profile.timeZone) put("time_zone", FormatTimeZone(*profile.timeZone));
-  if (profile.protocol) put("protocol", *profile.protocol == TransmitProtocol::Tcp ? "tcp" : "udp");
-  if (profile.devicePassword) put("device_password", *profile.devicePassword);
-  for (std::size_t slot = 0; slot < AUTH_NUMBER_SLOTS; ++slot) {
-    if (profile.authNumbers[slot]) put(AUTH_NUMBER_KEYS[slot], *profile.authNumbers[slot]);
-  }
-  if (profile.dns) {
-    put("dns_name", profile.dns->name);
-    put("dns_port", FormatUnsigned(profile.dns->port));
+  for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
+    if (!HasGroup(profile, row.group)) continue;
+    const auto [key, secondKey] = row.keys;
+    switch (row.group) {
+      case SettingsGroup::DeviceId:
+        put(key, *profile.deviceId);
+        break;
+      case SettingsGroup::AddrPort:
+        put(key, FormatIpv4(profile.server->ip));
+        put(secondKey, FormatUnsigned(profile.server->port));
+        break;
+      case SettingsGroup::Interval:
+        put(key, FormatUnsigned(profile.dataInterval->minutes));
+        put(secondKey, FormatUnsigned(profile.dataInterval->startTime));
+        break;
+      case SettingsGroup::MonitorMode:
+        break;
+      case SettingsGroup::Apn:
+        put(key, *profile.apn);
+        break;
+      case SettingsGroup::GprsLogin:
+        put(key, profile.gprsLogin->user);
+        put(secondKey, profile.gprsLogin->password);
+        break;
+      case SettingsGroup::TimeZone:
+        put(key, FormatTimeZone(*profile.timeZone));
+        break;
+      case SettingsGroup::Protocol:
+        put(key, *profile.protocol == TransmitProtocol::Tcp ? "tcp" : "udp");
+        break;
+      case SettingsGroup::Password:
+        put(key, *profile.devicePassword);
+        break;
+      case SettingsGroup::Auth1:
+      case SettingsGroup::Auth2:
+      case SettingsGroup::Auth3:
+        put(key, *profile.authNumbers[AuthSlot(row.group)]);
+        break;
+      case SettingsGroup::Dns:
+        put(key, profile.dns->name);
+        put(secondKey, FormatUnsigned(profile.dns->port));
+        break;
+    }
   }
   return out;
 }

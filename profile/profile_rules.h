@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "profile/profile.h"
+#include "profile/refusal_list.h"
 
 namespace corvel {
 
@@ -54,9 +55,6 @@ struct ProfileEntry {
   std::string value;    // Latin-1 bytes, when kind is Text
   EntryValueKind kind = EntryValueKind::Text;
 };
-
-// At most this many refusals are listed; a last line says how many more there were.
-inline constexpr std::size_t REFUSALS_SHOWN_MAX = 10;
 
 struct ProfileResult {
   Profile profile;                  // meaningful only when Ok()

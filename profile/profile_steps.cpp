@@ -5,9 +5,6 @@
 namespace corvel {
 namespace {
 
-constexpr std::array<std::string_view, AUTH_NUMBER_SLOTS> AUTH_NUMBER_STEPS = {
-    "auth_number_1", "auth_number_2", "auth_number_3"};
-
 // The values every echoing reply of the profile is compared with.
 EchoValues ProfileEcho(const Profile& profile) {
   EchoValues echo;
@@ -23,6 +20,44 @@ EchoValues ProfileEcho(const Profile& profile) {
   return echo;
 }
 
+// The frame of a group the profile holds.
+std::optional<CommandFrame> Encode(const Profile& p, SettingsGroup group) {
+  switch (group) {
+    case SettingsGroup::DeviceId:
+      return EncodeDeviceId(*p.deviceId);
+    case SettingsGroup::AddrPort:
+      return EncodeServerAddr(p.server->ip, p.server->port);
+    case SettingsGroup::Interval:
+      return EncodeDataInterval(p.dataInterval->minutes, p.dataInterval->startTime);
+    case SettingsGroup::MonitorMode:
+      return std::nullopt;
+    case SettingsGroup::Apn:
+      return EncodeApn(*p.apn);
+    case SettingsGroup::GprsLogin:
+      return EncodeGprsLogin(p.gprsLogin->user, p.gprsLogin->password);
+    case SettingsGroup::TimeZone:
+      return EncodeTimeZone(*p.timeZone);
+    case SettingsGroup::Protocol:
+      return EncodeProtocol(*p.protocol == TransmitProtocol::Tcp);
+    case SettingsGroup::Password:
+      return EncodeDevicePassword(*p.devicePassword);
+    case SettingsGroup::Auth1:
+    case SettingsGroup::Auth2:
+    case SettingsGroup::Auth3: {
+      const std::size_t slot = AuthSlot(group);
+      return EncodeAuthNumber(static_cast<std::uint8_t>(slot), *p.authNumbers[slot]);
+    }
+    case SettingsGroup::Dns:
+      return EncodeDns(p.dns->name, p.dns->port);
+  }
+  return std::nullopt;
+}
+
+// The groups whose reply echoes the values sent.
+bool Echoes(std::uint8_t code) {
+  return code == CMD_DEVICE_ID || code == CMD_SERVER_ADDR || code == CMD_DATA_INTERVAL;
+}
+
 }  // namespace
 
 std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
@@ -32,44 +67,13 @@ std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
 
   std::vector<ProfileStep> steps;
   const EchoValues echo = ProfileEcho(profile);
-  const auto add = [&steps](std::string_view name, const std::optional<CommandFrame>& frame,
-                            std::optional<EchoValues> echoed = std::nullopt) {
-    if (!frame) return false;
-    steps.push_back({name, *frame, frame->Code(), echoed});
-    return true;
-  };
-
-  bool built = true;
-  if (profile.deviceId) built &= add("device_id", EncodeDeviceId(*profile.deviceId), echo);
-  if (profile.server) {
-    built &=
-        add("server_address", EncodeServerAddr(profile.server->ip, profile.server->port), echo);
+  for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
+    if (!HasGroup(profile, row.group)) continue;
+    const auto frame = Encode(profile, row.group);
+    if (!frame) return std::nullopt;
+    steps.push_back({row.stepName, *frame, frame->Code(),
+                     Echoes(row.code) ? std::optional(echo) : std::nullopt});
   }
-  if (profile.dataInterval) {
-    built &= add("data_interval",
-                 EncodeDataInterval(profile.dataInterval->minutes, profile.dataInterval->startTime),
-                 echo);
-  }
-  if (profile.apn) built &= add("apn", EncodeApn(*profile.apn));
-  if (profile.gprsLogin) {
-    built &=
-        add("gprs_login", EncodeGprsLogin(profile.gprsLogin->user, profile.gprsLogin->password));
-  }
-  if (profile.timeZone) built &= add("time_zone", EncodeTimeZone(*profile.timeZone));
-  if (profile.protocol) {
-    built &= add("protocol", EncodeProtocol(*profile.protocol == TransmitProtocol::Tcp));
-  }
-  if (profile.devicePassword) {
-    built &= add("device_password", EncodeDevicePassword(*profile.devicePassword));
-  }
-  for (std::size_t slot = 0; slot < AUTH_NUMBER_SLOTS; ++slot) {
-    if (profile.authNumbers[slot]) {
-      built &= add(AUTH_NUMBER_STEPS[slot],
-                   EncodeAuthNumber(static_cast<std::uint8_t>(slot), *profile.authNumbers[slot]));
-    }
-  }
-  if (profile.dns) built &= add("dns", EncodeDns(profile.dns->name, profile.dns->port));
-  if (!built) return std::nullopt;
   return steps;
 }
 

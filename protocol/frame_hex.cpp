@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "protocol/commands.h"
+#include "protocol/secrets.h"
 
 namespace corvel {
 namespace {
@@ -16,14 +17,15 @@ std::vector<bool> SecretMask(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 5 || bytes[0] != COMMAND_START_1 || bytes[1] != COMMAND_START_2) return mask;
   const std::size_t end =
       std::min(bytes.size(), std::size_t{bytes[LENGTH_AT]} + 4);  // one past the sum
+  const Secret* secret = SecretCarriedBy(bytes[CODE_AT]);
   std::size_t from = end;
-  if (bytes[CODE_AT] == CMD_DEVICE_PASSWORD) {
-    from = 4;
-  } else if (bytes[CODE_AT] == CMD_GPRS_LOGIN) {
-    // count, user, count, password: the password starts after the second count byte
-    const std::size_t secondCount = 4 + 1 + std::size_t{bytes[4]};
+  if (secret != nullptr && secret->part == SecretPart::WholePayload) {
+    from = PAYLOAD_AT;
+  } else if (secret != nullptr && secret->part == SecretPart::SecondCountedText) {
+    // count, text, count, secret: the secret starts after the second count byte
+    const std::size_t secondCount = PAYLOAD_AT + 1 + std::size_t{bytes[PAYLOAD_AT]};
     from = std::min(end, secondCount + 1);
-    if (secondCount >= end) from = 4;  // malformed: hide it all rather than guess
+    if (secondCount >= end) from = PAYLOAD_AT;  // malformed: hide it all rather than guess
   }
   for (std::size_t i = from; i < end; ++i) mask[i] = true;
   if (from < end) mask[end - 1] = true;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 
-bool AllDigits(std::string_view text, std::size_t length) {
-  return text.size() == length &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool EqualsNoCase(std::string_view text, std::string_view lower) {
   return std::equal(text.begin(), text.end(), lower.begin(), lower.end(), [](char a, char b) {
     return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
@@ -33,35 +28,11 @@ std::string_view Field(std::string_view text) {
   return text;
 }
 
-class LineRefusals {
- public:
-  LineRefusals(std::string_view fileName, std::vector<std::string>& lines)
-      : fileName(fileName), lines(lines) {}
-
-  void Add(std::size_t lineNumber, const std::string& text) {
-    if (count++ < REFUSALS_SHOWN_MAX) {
-      lines.push_back(fileName + ":" + std::to_string(lineNumber) + ": " + text);
-    }
-  }
-  void AddForFile(const std::string& text) { lines.push_back(fileName + ": " + text); }
-
-  void Finish() {
-    if (count > REFUSALS_SHOWN_MAX) {
-      AddForFile(std::to_string(count - REFUSALS_SHOWN_MAX) + " more refusals not shown");
-    }
-  }
-
- private:
-  std::string fileName;
-  std::vector<std::string>& lines;
-  std::size_t count = 0;
-};
-
 }  // namespace
 
 DeviceIdMapResult ParseDeviceIdMap(std::string_view fileName, std::string_view text) {
   DeviceIdMapResult result;
-  LineRefusals refusals(fileName, result.errors);
+  RefusalList refusals(fileName, result.errors);
   std::map<std::string, std::size_t, std::less<>> imeiLines;
   std::map<std::string, std::size_t, std::less<>> deviceIdLines;
 
@@ -82,30 +53,31 @@ DeviceIdMapResult ParseDeviceIdMap(std::string_view fileName, std::string_view t
     const std::string_view imei = Field(line.substr(0, comma));
     if (std::exchange(headerAllowed, false) && EqualsNoCase(imei, "imei")) continue;
     if (!twoFields) {
-      refusals.Add(lineNumber, "expected two fields, imei,device_id");
+      refusals.AddAtLine(lineNumber, "expected two fields, imei,device_id");
       continue;
     }
     const std::string_view deviceId = Field(line.substr(comma + 1));
     bool good = true;
-    if (!AllDigits(imei, IMEI_LENGTH)) {
-      refusals.Add(lineNumber, "IMEI " + QuotedForMessage(imei) + ": must be exactly 15 digits");
+    if (!IsDigits(imei, IMEI_LENGTH)) {
+      refusals.AddAtLine(lineNumber,
+                         "IMEI " + QuotedForMessage(imei) + ": must be exactly 15 digits");
       good = false;
     }
-    if (!AllDigits(deviceId, DEVICE_ID_LENGTH)) {
-      refusals.Add(lineNumber,
-                   "device ID " + QuotedForMessage(deviceId) + ": must be exactly 11 digits");
+    if (!IsDigits(deviceId, DEVICE_ID_LENGTH)) {
+      refusals.AddAtLine(lineNumber,
+                         "device ID " + QuotedForMessage(deviceId) + ": must be exactly 11 digits");
       good = false;
     }
     if (!good) continue;
     if (const auto seen = imeiLines.find(imei); seen != imeiLines.end()) {
-      refusals.Add(lineNumber, "IMEI " + std::string(imei) + ": given again (first on line " +
-                                   std::to_string(seen->second) + ")");
+      refusals.AddAtLine(lineNumber, "IMEI " + std::string(imei) + ": given again (first on line " +
+                                         std::to_string(seen->second) + ")");
       continue;
     }
     if (const auto seen = deviceIdLines.find(deviceId); seen != deviceIdLines.end()) {
-      refusals.Add(lineNumber, "device ID " + std::string(deviceId) +
-                                   ": given again (first on line " + std::to_string(seen->second) +
-                                   ")");
+      refusals.AddAtLine(lineNumber, "device ID " + std::string(deviceId) +
+                                         ": given again (first on line " +
+                                         std::to_string(seen->second) + ")");
       continue;
     }
     imeiLines.emplace(imei, lineNumber);

@@ -1,27 +1,19 @@
 #include "provision/device_id_map_file.h"
 
-#include <QFile>
+#include "profile/small_file.h"
 
 namespace corvel {
 
 DeviceIdMapResult ReadDeviceIdMap(const QString& path) {
-  const std::string name = path.toStdString();
-  DeviceIdMapResult refused;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    refused.errors.push_back(name + ": cannot be read: " + file.errorString().toStdString());
+  const SmallFile read =
+      ReadSmallFile(path, DEVICE_ID_MAP_FILE_MAX, "a device-ID map (over 16 MiB)");
+  if (!read.Ok()) {
+    DeviceIdMapResult refused;
+    refused.errors.push_back(read.error);
     return refused;
   }
-  const QByteArray bytes = file.read(DEVICE_ID_MAP_FILE_MAX + 1);
-  if (file.error() != QFileDevice::NoError) {
-    refused.errors.push_back(name + ": cannot be read: " + file.errorString().toStdString());
-    return refused;
-  }
-  if (bytes.size() > DEVICE_ID_MAP_FILE_MAX) {
-    refused.errors.push_back(name + ": is too large for a device-ID map (over 16 MiB)");
-    return refused;
-  }
-  return ParseDeviceIdMap(name, std::string_view(bytes.constData(), bytes.size()));
+  return ParseDeviceIdMap(path.toStdString(),
+                          std::string_view(read.bytes.constData(), read.bytes.size()));
 }
 
 }  // namespace corvel

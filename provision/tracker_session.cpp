@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "serial/line_setup.h"
+#include "text/number_text.h"
 
 namespace corvel {
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr std::size_t READ_INFO_STEP = 0;  // always the first
 constexpr std::string_view DEVICE_ID_STEP = "device_id";
 constexpr std::string_view OPEN_STEP = "open";
-
-bool IsImei(std::string_view text) {
-  return text.size() == IMEI_LENGTH &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string NoReplyReason() {
   return "no reply within " +
@@ -122,7 +118,7 @@ std::size_t TrackerSession::Read(std::span<std::uint8_t> out) {
 }
 
 void TrackerSession::ImeiReported(std::string_view imei) {
-  if (IsImei(imei)) report.imei = std::string(imei);
+  if (IsDigits(imei, IMEI_LENGTH)) report.imei = std::string(imei);
 }
 
 void TrackerSession::Answered(const Answer&) {

@@ -1,5 +1,6 @@
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,11 +11,12 @@ namespace {
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
+
+}  // namespace
+
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
-
-}  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -115,6 +117,19 @@ std::optional<float> ReadFloat(std::string_view text) {
                     : std::numeric_limits<float>::infinity();
   }
   return static_cast<float>(value);
+}
+
+bool IsDigits(std::string_view text, std::size_t length) {
+  return text.size() == length && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+std::string FormatIpv4(const std::array<std::uint8_t, 4>& octets) {
+  std::string text;
+  for (std::size_t i = 0; i < octets.size(); ++i) {
+    if (i > 0) text += '.';
+    text += FormatUnsigned(octets[i]);
+  }
+  return text;
 }
 
 std::string FormatUnsigned(std::uint32_t value) {

@@ -3,6 +3,7 @@
 // reader both use them; they know no window.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,15 @@ std::optional<std::uint32_t> ReadUnsigned(std::string_view text);
 // A decimal number with optional sign, fraction and exponent, blanks and tabs around.
 std::optional<float> ReadFloat(std::string_view text);
 
+// A decimal digit, 0 to 9 (never a locale's other digits).
+bool IsDigit(char c);
+// True when the text is exactly `length` decimal digits and nothing else (an IMEI, a device ID).
+bool IsDigits(std::string_view text, std::size_t length);
+
 std::string FormatUnsigned(std::uint32_t value);  // "%u"
 std::string FormatFloat(float value);             // "%.*g" with 6 significant digits
+// An IPv4 address as a.b.c.d, each part in decimal.
+std::string FormatIpv4(const std::array<std::uint8_t, 4>& octets);
 
 std::string PromptNotUnsigned();
 std::string PromptUnsignedRange(std::uint32_t min, std::uint32_t max);

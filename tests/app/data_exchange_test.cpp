@@ -69,7 +69,7 @@ TEST_F(Exchange, ARefusedFieldLeavesEarlierFieldsNewAndLaterFieldsOld) {
   EXPECT_EQ(dialog.dataInterval, 3u);   // failing range rule: new
   EXPECT_EQ(dialog.startTime, 540u);    // after: old
   EXPECT_EQ(dialog.apn, "cmnet");
-  EXPECT_EQ(dialog.selectDns, 0);
+  EXPECT_FALSE(dialog.selected.Contains(SettingsGroup::Dns));
   EXPECT_EQ(window.FocusedControl(), IDC_EDIT_INTERVAL);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Exchange, WritingReplacesWhatWasTypedAndRoundTripsTheTimeZone) {
   dialog.UpdateData(false);
   EXPECT_EQ(window.GetText(IDC_EDIT_TIMEZONE), "-5.5");
 
-  dialog.selectApn = 1;
+  dialog.selected.Set(SettingsGroup::Apn, true);
   dialog.UpdateData(false);
   EXPECT_TRUE(window.IsChecked(IDC_CHK_APN));
 }

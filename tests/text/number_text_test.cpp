@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace corvel {
@@ -83,6 +84,21 @@ TEST(FormatFloat, UsesSixSignificantDigits) {
       {8.0f, "8"},  {-5.5f, "-5.5"}, {12.5f, "12.5"}, {0.0f, "0"}, {1234567.0f, "1.23457e+06"},
       {0.1f, "0.1"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloat(value), text);
+}
+
+TEST(IsDigits, TakesExactlyThatManyAsciiDigits) {
+  const std::vector<std::tuple<std::string, std::size_t, bool>> cases = {
+      {"80571924603", 11, true},  {"8057192460", 11, false},  {"805719246031", 11, false},
+      {"8057192460a", 11, false}, {" 8057192460", 11, false}, {"", 0, true},
+      {"\xD9\xA3", 2, false},     {"0000000000000", 13, true}};
+  for (const auto& [text, length, digits] : cases)
+    EXPECT_EQ(IsDigits(text, length), digits) << text;
+}
+
+TEST(FormatIpv4, WritesFourDecimalParts) {
+  EXPECT_EQ(FormatIpv4({192, 168, 1, 10}), "192.168.1.10");
+  EXPECT_EQ(FormatIpv4({0, 0, 0, 0}), "0.0.0.0");
+  EXPECT_EQ(FormatIpv4({255, 255, 255, 255}), "255.255.255.255");
 }
 
 TEST(Prompts, FillTheirLimits) {

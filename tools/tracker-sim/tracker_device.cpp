@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/commands.h"
+#include "text/number_text.h"
 
 namespace corvel::sim {
 namespace {
@@ -43,9 +44,7 @@ Bytes WrongEcho(const Bytes& reply) {
 }  // namespace
 
 bool TrackerDevice::SetImei(std::string_view digits) {
-  const bool allDigits =
-      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digits.size() != IMEI_LENGTH || !allDigits) return false;
+  if (!IsDigits(digits, IMEI_LENGTH)) return false;
   imei = digits;
   return true;
 }
