@@ -161,8 +161,13 @@ TEST_F(Batch, DoesNotStartWhenTheReadRefusesAField) {
 TEST_F(Batch, ASendFailInsideAStepDoesNotRunTheStepAgain) {
   window.SetChecked(IDC_CHK_APN, true);
   port.FailWrites(true);
+  // The first box runs a second of ticks, the batch's among them; a box opened inside it would
+  // close at once.
   window.RunTicksInsideNextBoxes(std::chrono::seconds(1));
-  window.onMessageBox = [this](const RecordedMessage&) { window.RunTicksInsideNextBoxes({}); };
+  int boxes = 0;
+  window.onMessageBox = [this, &boxes](const RecordedMessage&) {
+    if (++boxes > 1) window.RunTicksInsideNextBoxes({});
+  };
   Click(IDC_BTN_SET_ALL);
   BatchTicks(5);
   EXPECT_EQ(window.Messages().size(), 1u);
