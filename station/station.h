@@ -58,6 +58,8 @@ class Station final : public QObject {
 
   // Any change of one slot: first seen, session started, step started/finished, outcome, emptied.
   std::function<void(const SlotState&)> onSlotChanged;
+  // A step of a slot's session has ended, well or not (progress lines).
+  std::function<void(const std::string& slot, const StepReport& step)> onStepFinished;
   // One per session, when it has ended (the report line's content; the TrackerReport carries
   // `slot` and `started`).
   std::function<void(const TrackerReport&)> onSessionFinished;
@@ -73,8 +75,9 @@ class Station final : public QObject {
   void Unplugged(const std::string& name);
   void WatchLost(const std::string& reason);
   // One try at opening the slot's tracker and running its session.
+  void Begin(Slot& slot);
   void TryOpen(Slot& slot);
-  void RunFinished(Slot& slot, const TrackerReport& report);
+  void RunFinished(Slot& slot, const TrackerReport& finished);
   void StepFinished(Slot& slot, const StepReport& step);
   // Ends the session of a slot whose open is being retried, without a PortRun.
   void EndUnopened(Slot& slot, const std::string& reason);
