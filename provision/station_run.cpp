@@ -26,10 +26,13 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
   done = std::move(whenDone);
   runTime.start();
   if (!quiet) {
-    station.onSlotChanged = [](const SlotState& slot) {
-      if (slot.phase == SlotPhase::Running && slot.stepsDone == 0) {
-        Progress(slot.slot + ": tracker plugged in (" + slot.port + ")");
-      }
+    station.onSlotChanged = [this](const SlotState& slot) {
+      // Once per session, not again for each retried open.
+      if (slot.phase != SlotPhase::Running || slot.stepsDone != 0) return;
+      auto& last = announced[slot.slot];
+      if (last == slot.started) return;
+      last = slot.started;
+      Progress(slot.slot + ": tracker plugged in (" + slot.port + ")");
     };
     station.onStepFinished = [](const std::string& slot, const StepReport& step) {
       Progress(StepLine(slot, step));

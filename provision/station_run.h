@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QObject>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "station/station.h"
@@ -42,6 +44,8 @@ class StationRun final : public QObject {
   std::size_t failed = 0;
   bool lost = false;
   bool ended = false;
+  // Each slot's session last announced, by its start.
+  std::map<std::string, std::chrono::system_clock::time_point> announced;
 };
 
 }  // namespace corvel
