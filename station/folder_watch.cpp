@@ -47,6 +47,7 @@ Resolved Resolve(const std::string& path) {
   if (!S_ISCHR(target.st_mode)) {
     resolved.why = S_ISDIR(target.st_mode)   ? "a folder"
                    : S_ISREG(target.st_mode) ? "a file"
+                   : S_ISBLK(target.st_mode) ? "a block device"
                                              : "not a device";
     return resolved;
   }
