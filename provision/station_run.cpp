@@ -1,0 +1,81 @@
+#include "provision/station_run.h"
+
+#include <cstdio>
+
+#include "provision/progress_text.h"
+#include "provision/report_json.h"
+#include "station/station_text.h"
+
+namespace corvel {
+namespace {
+
+void Progress(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+StationRun::StationRun(StationPlan plan, QIODevice& reportOut, bool quietRun, QObject* parent)
+    : QObject(parent),
+      watched(plan.watchDir),
+      station(std::move(plan), this),
+      report(reportOut),
+      quiet(quietRun) {}
+
+bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
+  done = std::move(whenDone);
+  runTime.start();
+  if (!quiet) {
+    station.onSlotChanged = [this](const SlotState& slot) {
+      // Once per session, not again for each retried open.
+      if (slot.phase != SlotPhase::Running || slot.stepsDone != 0) return;
+      auto& last = announced[slot.slot];
+      if (last == slot.started) return;
+      last = slot.started;
+      Progress(slot.slot + ": tracker plugged in (" + slot.port + ")");
+    };
+    station.onStepFinished = [](const std::string& slot, const StepReport& step) {
+      Progress(StepLine(slot, step));
+    };
+  }
+  station.onSessionFinished = [this](const TrackerReport& tracker) { Finished(tracker); };
+  station.onNotice = [](const std::string& line) { Progress(line); };
+  station.onWatchLost = [this](const std::string& reason) {
+    Progress("corvel-provision: " + reason + "; ending once the sessions running have finished");
+    lost = true;
+    if (station.Running() == 0) End();
+  };
+  if (!station.Start(error)) return false;
+  Progress(std::string("corvel-provision: station ready, watching ") +
+           (watched.isEmpty() ? std::string("the USB serial adapters") : watched.toStdString()) +
+           " (Ctrl+C ends)");
+  return true;
+}
+
+void StationRun::Interrupt() {
+  station.Interrupt();
+  End();
+}
+
+void StationRun::Finished(const TrackerReport& tracker) {
+  report.write(ReportLine(tracker));
+  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
+  // No `skipped` outcome yet: every session is configured or failed.
+  (tracker.ok ? configured : failed) += 1;
+  if (!tracker.ok || !quiet) {
+    TrackerReport shown = tracker;
+    shown.port = tracker.slot.value_or(tracker.port);
+    Progress(TrackerLine(shown));
+  }
+  if (lost && station.Running() == 0) End();
+}
+
+void StationRun::End() {
+  if (ended) return;
+  ended = true;
+  Progress(StationSummaryLine(configured, skipped, failed,
+                              std::chrono::milliseconds(runTime.elapsed())));
+  if (done) done(failed == 0 && !lost ? 0 : 1);
+}
+
+}  // namespace corvel
