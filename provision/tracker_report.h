@@ -20,10 +20,13 @@ struct TrackerReport {
   std::string port;                 // as the operator gave it
   std::optional<std::string> imei;  // 15 digits; none when Read Info did not report one
   bool ok = false;
+  bool skipped = false;  // with ok: it had these settings already, only Read Info was sent
   std::string failedStep;  // empty when ok; "open" when the port could not be used
   std::string reason;      // empty when ok
   std::vector<StepReport> steps;
   std::chrono::milliseconds ms{0};
+  std::optional<std::string> slot;  // a station's slot; none outside a station
+  std::chrono::system_clock::time_point started{};
 };
 
 }  // namespace corvel
