@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "history/history.h"
 #include "provision/tracker_session.h"
 #include "serial/qt_serial_port.h"
 
@@ -25,6 +26,10 @@ class PortRun final : public QObject {
   PortRun(const std::string& portName, std::vector<ProfileStep> steps, DeviceIdLookup deviceIdFor,
           const QElapsedTimer& clock, std::unique_ptr<QFile> trace, QObject* parent = nullptr);
 
+  // Before Start: each session is recorded in `history` once it ends (its report follows once
+  // the record is journaled), and with the history's skip-done a tracker that already has these
+  // settings gets only Read Info.
+  void UseHistory(History* history);
   void Start();
   // Ends the run now (Ctrl+C): the step under way fails for `reason`.
   void Abort(const std::string& reason);
@@ -34,12 +39,17 @@ class PortRun final : public QObject {
 
   std::function<void(const StepReport&)> onStepFinished;
   std::function<void(const TrackerReport&)> onFinished;
+  // The tracker was given the same settings before and is being configured again.
+  std::function<void(const DoneBefore&)> onDoneBefore;
 
  private:
   TrackerSession::Instant Now() const;
   // After every event: the report once the session has ended, else the timer for its deadline.
   void Settle();
   void WriteTrace(const std::string& line);
+  // After Read Info: the fingerprint of what follows, and the history asked about it.
+  void Identified(const std::optional<std::string>& imei, std::span<const ProfileStep> next);
+  std::optional<std::string> SentDeviceId() const;
 
   const QElapsedTimer& clock;
   QtSerialPort port{this};
@@ -47,6 +57,10 @@ class PortRun final : public QObject {
   QTimer deadline{this};
   std::unique_ptr<QFile> trace;
   bool reported = false;
+  History* history = nullptr;
+  std::string fingerprint;  // of the planned steps until Read Info tells the rest
+  std::optional<std::string> deviceId;
+  std::vector<CommandFrame> plannedFrames;
 };
 
 }  // namespace corvel

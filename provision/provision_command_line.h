@@ -1,6 +1,8 @@
 // corvel-provision's command line:
 //
-//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] PROFILE PORT...
+//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet]
+//                    [--history DB | --no-history] [--station NAME] [--history-key FILE]
+//                    [--skip-done] PROFILE PORT...
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
@@ -9,6 +11,8 @@
 #include <QStringList>
 #include <string>
 #include <vector>
+
+#include "history/history.h"
 
 namespace corvel {
 
@@ -21,6 +25,7 @@ struct ProvisionCommandLine {
   QString report;                  // empty: standard output
   QString traceDir;                // empty: no traces
   bool quiet = false;
+  HistoryOptions history;  // the profile's name is filled in by the program
   std::string output;  // help or version text; the reason for a refusal
 };
 
