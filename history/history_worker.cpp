@@ -19,6 +19,7 @@ bool HistoryWorker::OpenAtStart(std::string& error) {
     database.reset();
     return false;
   }
+  // Left behind by a run that ended before its database took them.
   for (HistoryRecord& record : journal.Unwritten(place.Text())) Queue(std::move(record));
   Flush();
   return true;
