@@ -83,16 +83,14 @@ void History::Record(const TrackerReport& report, const std::string& fingerprint
 }
 
 void History::Finish(std::chrono::milliseconds timeout) {
-  QSemaphore flushed;
+  // Shared: a flush still running after the time-out releases it when it ends.
+  auto flushed = std::make_shared<QSemaphore>();
   HistoryWorker* own = worker.get();
-  QMetaObject::invokeMethod(own, [own, &flushed] {
+  QMetaObject::invokeMethod(own, [own, flushed] {
     own->Flush();
-    flushed.release();
+    flushed->release();
   });
-  if (flushed.tryAcquire(1, static_cast<int>(timeout.count()))) return;
-  // The flush may still be running; it must not touch `flushed` after this returns.
-  thread.quit();
-  thread.wait();
+  flushed->tryAcquire(1, static_cast<int>(timeout.count()));
 }
 
 }  // namespace corvel

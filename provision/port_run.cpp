@@ -63,10 +63,13 @@ void PortRun::Identified(const std::optional<std::string>& imei,
   const bool gate = history->SkipDone();
   if (imei) {
     QPointer<PortRun> self(this);
+    lookingUp = true;
     history->LookUpDone(*imei, fingerprint, [self, gate](std::optional<DoneBefore> done) {
       if (!self) return;
+      self->lookingUp = false;
       if (!gate) {
         if (done && self->onDoneBefore) self->onDoneBefore(*done);
+        self->Settle();  // a session that ended meanwhile is reported now
         return;
       }
       if (done) {
@@ -104,7 +107,8 @@ void PortRun::Abort(const std::string& reason) {
 void PortRun::Settle() {
   if (session.Finished()) {
     deadline.stop();
-    if (reported) return;
+    // The done-before line comes before the tracker's own last line.
+    if (reported || lookingUp) return;
     reported = true;
     if (trace) {
       WriteTrace("# " + TrackerLine(session.Report()));

@@ -1,0 +1,211 @@
+// The history's parts that need no database: the DB string, --since, the keyed fingerprint and
+// its key file, the journal's lines, csv's quoting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "history/history_command_line.h"
+#include "history/history_journal.h"
+#include "history/history_key.h"
+#include "history/history_listing.h"
+#include "history/history_place.h"
+#include "protocol/frame.h"
+
+namespace corvel {
+namespace {
+
+TEST(HistoryPlace, ReadsTheDbString) {
+  struct Case {
+    const char* text;
+    bool ok;
+    HistoryPlace::Kind kind;
+    const char* user;
+    const char* host;
+    int port;
+    const char* database;
+    bool aboutPassword;
+  };
+  using K = HistoryPlace::Kind;
+  const Case cases[] = {
+      {"/var/lib/h.sqlite", true, K::Sqlite, "", "", -1, "", false},
+      {"postgresql://ops@db.example:5433/corvel", true, K::Postgres, "ops", "db.example", 5433,
+       "corvel", false},
+      {"postgresql:///corvel", true, K::Postgres, "", "", -1, "corvel", false},
+      {"postgresql://db.example/corvel", true, K::Postgres, "", "db.example", -1, "corvel", false},
+      {"postgresql://ops:secret@db.example/corvel", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://ops:@db.example/corvel", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://db.example/corvel?password=x", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://db.example", false, K::Postgres, "", "", -1, "", false},
+      {"postgresql://db.example:99999/corvel", false, K::Postgres, "", "", -1, "", false},
+      {"postgresql://db.example/cor vel", false, K::Postgres, "", "", -1, "", false},
+      {"mysql://db.example/corvel", false, K::Postgres, "", "", -1, "", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto place = ParseHistoryPlace(QString::fromLatin1(c.text), error);
+    ASSERT_EQ(place.has_value(), c.ok) << c.text << ": " << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.find(".pgpass") != std::string::npos, c.aboutPassword) << error;
+      EXPECT_EQ(error.find("secret"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(place->kind, c.kind);
+    if (c.kind == K::Sqlite) {
+      EXPECT_EQ(place->Text(), QString::fromLatin1(c.text));
+      continue;
+    }
+    EXPECT_EQ(place->user, QString::fromLatin1(c.user));
+    EXPECT_EQ(place->host, QString::fromLatin1(c.host));
+    EXPECT_EQ(place->port, c.port);
+    EXPECT_EQ(place->database, QString::fromLatin1(c.database));
+    EXPECT_EQ(place->Text(), QString::fromLatin1(c.text));
+  }
+  std::string error;
+  EXPECT_EQ(ParseHistoryPlace(QString(), error)->path, DefaultHistoryPath());
+  EXPECT_TRUE(ParseHistoryPlace(QStringLiteral("h.sqlite"), error)->path.startsWith(u'/'));
+}
+
+TEST(HistoryCommandLine, SinceIsUtcUnlessItSaysOtherwise) {
+  struct Case {
+    const char* text;
+    const char* utc;  // null: refused
+  };
+  const Case cases[] = {
+      {"2026-12-15", "2026-12-15T00:00:00.000Z"},
+      {"2026-12-15T09:30", "2026-12-15T09:30:00.000Z"},
+      {"2026-12-15T09:30:05Z", "2026-12-15T09:30:05.000Z"},
+      {"2026-12-15T09:30:05.25Z", "2026-12-15T09:30:05.250Z"},
+      {"2026-12-15T00:30:00+01:00", "2026-12-14T23:30:00.000Z"},
+      {"2026-12-15T09:30-0530", "2026-12-15T15:00:00.000Z"},
+      {"2026-13-01", nullptr},
+      {"2026-02-30", nullptr},
+      {"2026-12-15T24:00", nullptr},
+      {"15/12/2026", nullptr},
+      {"yesterday", nullptr},
+      {"2026-12-15T09:30+24:00", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto utc = SinceAsUtcText(QString::fromLatin1(c.text));
+    if (!c.utc) {
+      EXPECT_FALSE(utc) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(utc) << c.text;
+    EXPECT_EQ(*utc, QString::fromLatin1(c.utc)) << c.text;
+  }
+}
+
+TEST(HistoryCommandLine, UsageErrors) {
+  const char* refused[][3] = {
+      {"--imei", "12345", nullptr},          {"--imei", "49015420323751x", nullptr},
+      {"--since", "2026-99-01", nullptr},    {"--format", "xml", nullptr},
+      {"--history", "", nullptr},            {"stray", nullptr, nullptr},
+      {"--unknown", nullptr, nullptr},
+  };
+  for (const auto& arguments : refused) {
+    QStringList line{QStringLiteral("corvel-history")};
+    for (const char* argument : arguments) {
+      if (argument) line << QString::fromLatin1(argument);
+    }
+    EXPECT_EQ(ParseHistoryCommandLine(line).action, HistoryCommandLine::Action::Refuse)
+        << line.join(u' ').toStdString();
+  }
+  const auto listed = ParseHistoryCommandLine(
+      {"corvel-history", "--imei", "490154203237518", "--failed", "--format", "csv"});
+  EXPECT_EQ(listed.action, HistoryCommandLine::Action::List);
+  EXPECT_EQ(listed.filter.imei, QStringLiteral("490154203237518"));
+  EXPECT_TRUE(listed.filter.failedOnly);
+  EXPECT_EQ(listed.format, HistoryFormat::Csv);
+}
+
+CommandFrame Frame(std::initializer_list<std::uint8_t> bytes) {
+  CommandFrame frame;
+  for (std::uint8_t b : bytes) frame.bytes[frame.length++] = b;
+  return frame;
+}
+
+TEST(HistoryKey, FingerprintIsKeyedAndCoversEveryByteAndBoundary) {
+  const QByteArray key(HISTORY_KEY_BYTES, '\x11');
+  const QByteArray otherKey(HISTORY_KEY_BYTES, '\x22');
+  const std::vector<CommandFrame> sent{Frame({0xAA, 0x55, 0x01}), Frame({0x02, 0x03})};
+  const std::string fingerprint = FrameFingerprint(key, sent);
+  EXPECT_EQ(fingerprint.size(), 64u);
+  EXPECT_EQ(FrameFingerprint(key, sent), fingerprint);
+  EXPECT_NE(FrameFingerprint(otherKey, sent), fingerprint);
+  const std::vector<std::vector<CommandFrame>> others{
+      {Frame({0xAA, 0x55, 0x01}), Frame({0x02, 0x04})},  // one byte
+      {Frame({0xAA, 0x55}), Frame({0x01, 0x02, 0x03})},  // the same bytes, framed otherwise
+      {Frame({0xAA, 0x55, 0x01})},                       // a frame less
+  };
+  for (const auto& frames : others) EXPECT_NE(FrameFingerprint(key, frames), fingerprint);
+}
+
+TEST(HistoryKey, MadeOnceWithModeSixHundredAndCheckedAfter) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("config/corvel-config/history.key"));
+  std::string error;
+  const auto made = LoadHistoryKey(path, error);
+  ASSERT_TRUE(made) << error;
+  EXPECT_EQ(made->size(), HISTORY_KEY_BYTES);
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(LoadHistoryKey(path, error), made);
+  QFile shortKey(dir.filePath(QStringLiteral("short.key")));
+  ASSERT_TRUE(shortKey.open(QIODevice::WriteOnly));
+  shortKey.write("12345");
+  shortKey.close();
+  EXPECT_FALSE(LoadHistoryKey(shortKey.fileName(), error));
+}
+
+HistoryRecord Record(const char* id) {
+  return HistoryRecord{{QStringLiteral("id"), QString::fromLatin1(id)}};
+}
+
+TEST(HistoryJournal, TornLinesMarksAndOtherPlaces) {
+  QTemporaryDir dir;
+  HistoryJournal journal(dir.filePath(QStringLiteral("data/history.journal")));
+  std::string error;
+  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("1"), error)) << error;
+  ASSERT_TRUE(journal.Append(QStringLiteral("/b.sqlite"), Record("2"), error));
+  {
+    QFile file(journal.Path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("{\"db\":\"/a.sqlite\",\"record\":{\"id\":\"to");  // cut short by a kill
+  }
+  EXPECT_EQ(journal.Unwritten(QStringLiteral("/a.sqlite")).size(), 1u);
+  // The next entry starts on a line of its own.
+  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("3"), error));
+  auto waiting = journal.Unwritten(QStringLiteral("/a.sqlite"));
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[1].value(QStringLiteral("id")).toString(), QStringLiteral("3"));
+
+  journal.MarkWritten({QStringLiteral("1"), QStringLiteral("3")});
+  EXPECT_TRUE(journal.Unwritten(QStringLiteral("/a.sqlite")).empty());
+  journal.DropWhenAllWritten();
+  EXPECT_EQ(journal.Unwritten(QStringLiteral("/b.sqlite")).size(), 1u) << "dropped too early";
+  journal.MarkWritten({QStringLiteral("2")});
+  journal.DropWhenAllWritten();
+  EXPECT_EQ(QFileInfo(journal.Path()).size(), 0);
+}
+
+TEST(HistoryListing, CsvQuotesWhatNeedsItAndTableMarksAbsentValues) {
+  HistoryRecord record{{QStringLiteral("id"), QStringLiteral("x")},
+                       {QStringLiteral("reason"), QStringLiteral("no \"reply\", twice")},
+                       {QStringLiteral("imei"), QJsonValue::Null},
+                       {QStringLiteral("ms"), 412}};
+  const QByteArray csv = FormatRecords({record}, HistoryFormat::Csv, false);
+  const QList<QByteArray> lines = csv.split('\n');
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[0], HistoryRecordKeys().join(u',').toUtf8());
+  EXPECT_EQ(lines[1], QByteArray("x,,412,,,,,,,,,,\"no \"\"reply\"\", twice\",,"));
+  const QByteArray table = FormatRecords({record}, HistoryFormat::Table, true);
+  EXPECT_TRUE(table.split('\n')[1].startsWith("-  ")) << table.toStdString();
+}
+
+}  // namespace
+}  // namespace corvel
