@@ -39,7 +39,8 @@ History::History(Made, const HistoryOptions& given, HistoryPlace where, QByteArr
   worker->moveToThread(&thread);
   // The connection is dropped on its own thread, as the thread ends.
   HistoryWorker* own = worker.get();
-  connect(&thread, &QThread::finished, own, [own] { own->Shutdown(); }, Qt::DirectConnection);
+  connect(
+      &thread, &QThread::finished, own, [own] { own->Shutdown(); }, Qt::DirectConnection);
   thread.start();
 }
 
@@ -55,18 +56,18 @@ std::string History::Fingerprint(std::span<const CommandFrame> frames) const {
 void History::LookUpDone(std::string imei, std::string fingerprint,
                          std::function<void(std::optional<DoneBefore>)> answer) {
   HistoryWorker* own = worker.get();
-  QMetaObject::invokeMethod(own, [this, own, imei = std::move(imei),
-                                  fingerprint = std::move(fingerprint),
-                                  answer = std::move(answer)] {
-    auto done = own->LookUp(imei, fingerprint);
-    // Back on the caller's thread; dropped when the history has gone meanwhile.
-    QMetaObject::invokeMethod(this, [answer, done] { answer(done); }, Qt::QueuedConnection);
-  });
+  QMetaObject::invokeMethod(
+      own, [this, own, imei = std::move(imei), fingerprint = std::move(fingerprint),
+            answer = std::move(answer)] {
+        auto done = own->LookUp(imei, fingerprint);
+        // Back on the caller's thread; dropped when the history has gone meanwhile.
+        QMetaObject::invokeMethod(
+            this, [answer, done] { answer(done); }, Qt::QueuedConnection);
+      });
 }
 
 void History::Record(const TrackerReport& report, const std::string& fingerprint,
-                     const std::optional<std::string>& deviceId,
-                     std::function<void()> journaled) {
+                     const std::optional<std::string>& deviceId, std::function<void()> journaled) {
   RecordContext context{options.station.toStdString(), options.profileName.toStdString(),
                         fingerprint, deviceId, std::string(build_settings::VERSION)};
   HistoryRecord record = MakeHistoryRecord(report, context);
@@ -77,9 +78,8 @@ void History::Record(const TrackerReport& report, const std::string& fingerprint
   }
   if (journaled) journaled();
   HistoryWorker* own = worker.get();
-  QMetaObject::invokeMethod(own, [own, record = std::move(record)]() mutable {
-    own->Take(std::move(record));
-  });
+  QMetaObject::invokeMethod(
+      own, [own, record = std::move(record)]() mutable { own->Take(std::move(record)); });
 }
 
 void History::Finish(std::chrono::milliseconds timeout) {

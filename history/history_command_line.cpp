@@ -45,18 +45,17 @@ bool IsImei(const QString& text) {
 }  // namespace
 
 std::optional<QString> SinceAsUtcText(const QString& text) {
-  static const QRegularExpression ISO(QStringLiteral(
-      "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-      "(?:T([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]{1,9}))?)?"
-      "(Z|([+-])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));
+  static const QRegularExpression ISO(
+      QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                     "(?:T([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]{1,9}))?)?"
+                     "(Z|([+-])([0-9]{2})(?::?([0-9]{2}))?)?)?$"));
   const auto match = ISO.match(text);
   if (!match.hasMatch()) return std::nullopt;
-  const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                   match.captured(3).toInt());
-  const int ms = match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, u'0').toInt()
-                                      : 0;
-  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
-                   match.captured(6).toInt(), ms);
+  const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+  const int ms =
+      match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
+  const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(),
+                   ms);
   if (!date.isValid() || !time.isValid()) return std::nullopt;
   int offset = 0;
   if (match.hasCaptured(9)) {
@@ -97,7 +96,8 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption format(QStringLiteral("format"),
                                   QStringLiteral("table (the default), csv or jsonl."),
                                   QStringLiteral("FORMAT"));
-  for (const auto* option : {&help, &version, &history, &imei, &station, &since, &failed, &format}) {
+  for (const auto* option :
+       {&help, &version, &history, &imei, &station, &since, &failed, &format}) {
     parser.addOption(*option);
   }
   if (!parser.parse(arguments)) return Refuse(parser.errorText());

@@ -18,7 +18,8 @@ namespace {
 
 constexpr auto SCHEMA_TABLE = "corvel_history_schema";
 
-constexpr auto CREATE_SCHEMA_TABLE = "CREATE TABLE corvel_history_schema (version INTEGER NOT NULL)";
+constexpr auto CREATE_SCHEMA_TABLE =
+    "CREATE TABLE corvel_history_schema (version INTEGER NOT NULL)";
 constexpr auto CREATE_RECORDS_TABLE =
     "CREATE TABLE provisioning_records ("
     "id TEXT PRIMARY KEY, started TEXT NOT NULL, ms BIGINT NOT NULL, station TEXT NOT NULL, "
@@ -121,7 +122,10 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
     if (place.port > 0) db.setPort(place.port);
     if (!place.user.isEmpty()) db.setUserName(place.user);
     db.setDatabaseName(place.database);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(CONNECT_TIMEOUT_S));
+    // A statement the server holds up (a lock, a stall) ends too, so the thread gets free.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
+                             .arg(CONNECT_TIMEOUT_S)
+                             .arg(CONNECT_TIMEOUT_S * 1000));
   }
   if (!db.open()) {
     error = Fail("cannot be opened", db.lastError().text());
@@ -145,17 +149,18 @@ std::optional<int> HistoryDatabase::SchemaVersion(std::string& error) {
     while (query.next()) tables << query.value(0).toString();
     if (tables.isEmpty()) return 0;
     if (!tables.contains(QLatin1String(SCHEMA_TABLE))) {
-      error = Fail("is an SQLite database of another program (no Corvel history in it): "
-                   "refused, left as it is",
-                   {});
+      error = Fail(
+          "is an SQLite database of another program (no Corvel history in it): "
+          "refused, left as it is",
+          {});
       return std::nullopt;
     }
   } else if (!db.tables().contains(QLatin1String(SCHEMA_TABLE))) {
     return 0;
   }
   if (!Run(query, SELECT_VERSION) || !query.next()) {
-    error = Fail("has no readable schema version: refused, left as it is",
-                 query.lastError().text());
+    error =
+        Fail("has no readable schema version: refused, left as it is", query.lastError().text());
     return std::nullopt;
   }
   return query.value(0).toInt();
@@ -215,8 +220,7 @@ bool HistoryDatabase::Open(Opening opening, std::string& error) {
   }
   if (*version > HISTORY_SCHEMA_VERSION) {
     error = Fail("has schema version " + std::to_string(*version) +
-                     ", newer than this program knows (" +
-                     std::to_string(HISTORY_SCHEMA_VERSION) +
+                     ", newer than this program knows (" + std::to_string(HISTORY_SCHEMA_VERSION) +
                      "): refused and not written to; use a newer Corvel Config",
                  {});
     Close();
@@ -243,8 +247,8 @@ bool HistoryDatabase::Insert(const HistoryRecord& record, std::string& error) {
     if (key == QLatin1String("ms")) {
       query.addBindValue(static_cast<qint64>(value.toDouble()));
     } else if (key == QLatin1String("steps")) {
-      query.addBindValue(QString::fromUtf8(
-          QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+      query.addBindValue(
+          QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
     } else {
       query.addBindValue(TextOrNull(value));
     }
@@ -300,7 +304,8 @@ bool HistoryDatabase::List(const HistoryFilter& filter, std::vector<HistoryRecor
     conditions << QStringLiteral("result = ?");
     values << QStringLiteral("failed");
   }
-  if (!conditions.isEmpty()) sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  if (!conditions.isEmpty())
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
   sql += QStringLiteral(" ORDER BY started DESC, id DESC");
 
   QSqlQuery query(QSqlDatabase::database(connection, false));

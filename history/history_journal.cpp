@@ -21,8 +21,7 @@ class LockedFile {
  public:
   explicit LockedFile(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC,
-                0600);
+    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
       ::close(fd);
       fd = -1;
@@ -100,15 +99,13 @@ const QString ID = QStringLiteral("id");
 
 }  // namespace
 
-bool HistoryJournal::Append(const QString& place, const HistoryRecord& record,
-                            std::string& error) {
+bool HistoryJournal::Append(const QString& place, const HistoryRecord& record, std::string& error) {
   LockedFile file(path);
   QByteArray bytes = Line(QJsonObject{{DB, place}, {RECORD, record}});
   // After a torn line, the new entry starts on a line of its own.
   if (file.Ok() && file.EndsMidLine()) bytes.prepend('\n');
   if (!file.Ok() || !file.Write(bytes) || !file.Sync()) {
-    error = "cannot write the history journal " + path.toStdString() + ": " +
-            std::strerror(errno);
+    error = "cannot write the history journal " + path.toStdString() + ": " + std::strerror(errno);
     return false;
   }
   return true;

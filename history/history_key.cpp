@@ -32,19 +32,19 @@ bool MakeKey(const QString& path, std::string& error) {
   }
   std::array<quint32, HISTORY_KEY_BYTES / 4> words{};
   QRandomGenerator::system()->fillRange(words.data(), words.size());
-  const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new-") +
-                                                 QString::number(::getpid()));
+  const QByteArray temporary =
+      QFile::encodeName(path + QStringLiteral(".new-") + QString::number(::getpid()));
   const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = "cannot make the history key " + path.toStdString();
     return false;
   }
-  const bool written = WriteAll(fd, reinterpret_cast<const char*>(words.data()),
-                                HISTORY_KEY_BYTES) &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      WriteAll(fd, reinterpret_cast<const char*>(words.data()), HISTORY_KEY_BYTES) &&
+      ::fsync(fd) == 0;
   ::close(fd);
-  const bool linked = written && (::link(temporary.constData(), QFile::encodeName(path)) == 0 ||
-                                  errno == EEXIST);
+  const bool linked =
+      written && (::link(temporary.constData(), QFile::encodeName(path)) == 0 || errno == EEXIST);
   ::unlink(temporary.constData());
   if (!linked) error = "cannot write the history key " + path.toStdString();
   return linked;

@@ -9,12 +9,11 @@ namespace {
 
 // What a person reads in the table; the fingerprint, id and steps stay in csv and jsonl.
 const QStringList& TableKeys() {
-  static const QStringList KEYS{QStringLiteral("started"), QStringLiteral("station"),
-                                QStringLiteral("slot"),    QStringLiteral("port"),
-                                QStringLiteral("imei"),    QStringLiteral("device_id"),
-                                QStringLiteral("profile"), QStringLiteral("result"),
-                                QStringLiteral("ms"),      QStringLiteral("failed_step"),
-                                QStringLiteral("reason")};
+  static const QStringList KEYS{
+      QStringLiteral("started"),     QStringLiteral("station"), QStringLiteral("slot"),
+      QStringLiteral("port"),        QStringLiteral("imei"),    QStringLiteral("device_id"),
+      QStringLiteral("profile"),     QStringLiteral("result"),  QStringLiteral("ms"),
+      QStringLiteral("failed_step"), QStringLiteral("reason")};
   return KEYS;
 }
 
@@ -26,8 +25,7 @@ QByteArray Plain(const QJsonValue& value) {
 }
 
 QByteArray CsvField(const QByteArray& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') &&
-      !text.contains('\r')) {
+  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) {
     return text;
   }
   QByteArray quoted = text;

@@ -50,7 +50,8 @@ std::optional<HistoryPlace> ParsePostgres(const QString& text, std::string& erro
     return std::nullopt;
   }
   static const QRegularExpression NAME(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-  static const QRegularExpression HOST_PORT(QStringLiteral("^([A-Za-z0-9_.-]*)(?::([0-9]{1,5}))?$"));
+  static const QRegularExpression HOST_PORT(
+      QStringLiteral("^([A-Za-z0-9_.-]*)(?::([0-9]{1,5}))?$"));
   if (!NAME.match(database).hasMatch() || (at >= 0 && !NAME.match(place.user).hasMatch())) {
     error = "the DB string " + text.toStdString() +
             " is not postgresql://[user@][host][:port]/dbname (letters, digits, '_', '.', '-')";

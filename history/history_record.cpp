@@ -24,11 +24,11 @@ QString Result(const TrackerReport& report) {
 
 const QStringList& HistoryRecordKeys() {
   static const QStringList KEYS{
-      QStringLiteral("id"),          QStringLiteral("started"),     QStringLiteral("ms"),
-      QStringLiteral("station"),     QStringLiteral("slot"),        QStringLiteral("port"),
-      QStringLiteral("imei"),        QStringLiteral("device_id"),   QStringLiteral("profile"),
-      QStringLiteral("fingerprint"), QStringLiteral("result"),      QStringLiteral("failed_step"),
-      QStringLiteral("reason"),      QStringLiteral("steps"),       QStringLiteral("version")};
+      QStringLiteral("id"),          QStringLiteral("started"),   QStringLiteral("ms"),
+      QStringLiteral("station"),     QStringLiteral("slot"),      QStringLiteral("port"),
+      QStringLiteral("imei"),        QStringLiteral("device_id"), QStringLiteral("profile"),
+      QStringLiteral("fingerprint"), QStringLiteral("result"),    QStringLiteral("failed_step"),
+      QStringLiteral("reason"),      QStringLiteral("steps"),     QStringLiteral("version")};
   return KEYS;
 }
 

@@ -58,7 +58,7 @@ class PortRun final : public QObject {
   std::unique_ptr<QFile> trace;
   bool reported = false;
   History* history = nullptr;
-  bool lookingUp = false;  // the history has not answered yet
+  bool lookingUp = false;   // the history has not answered yet
   std::string fingerprint;  // of the planned steps until Read Info tells the rest
   std::optional<std::string> deviceId;
   std::vector<CommandFrame> plannedFrames;

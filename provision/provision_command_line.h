@@ -26,7 +26,7 @@ struct ProvisionCommandLine {
   QString traceDir;                // empty: no traces
   bool quiet = false;
   HistoryOptions history;  // the profile's name is filled in by the program
-  std::string output;  // help or version text; the reason for a refusal
+  std::string output;      // help or version text; the reason for a refusal
 };
 
 // Reads the arguments (the program's name first).

@@ -20,10 +20,19 @@ namespace {
 using namespace corvel;
 
 QString Steps() {
-  static const char* NAMES[] = {"read_info", "device_id",       "server_address", "data_interval",
-                                "apn",       "gprs_login",      "time_zone",      "protocol",
-                                "device_password", "auth_number_1", "auth_number_2",
-                                "auth_number_3", "dns"};
+  static const char* NAMES[] = {"read_info",
+                                "device_id",
+                                "server_address",
+                                "data_interval",
+                                "apn",
+                                "gprs_login",
+                                "time_zone",
+                                "protocol",
+                                "device_password",
+                                "auth_number_1",
+                                "auth_number_2",
+                                "auth_number_3",
+                                "dns"};
   QJsonArray steps;
   for (const char* name : NAMES) {
     steps.append(QJsonObject{{"step", name}, {"result", "ok"}, {"tries", 1}, {"ms", 25}});
@@ -81,14 +90,16 @@ int main(int argc, char** argv) {
                            .toString(Qt::ISODateWithMs));
     query.addBindValue(400 + i % 97);
     query.addBindValue(QStringLiteral("bench-%1").arg(i % 4));
-    query.addBindValue(i % 3 == 0 ? QVariant(QString::number(i % 16)) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(i % 3 == 0 ? QVariant(QString::number(i % 16))
+                                  : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(QStringLiteral("/dev/ttyUSB%1").arg(i % 16));
     query.addBindValue(QStringLiteral("35693803%1").arg(i, 7, 10, QChar('0')));
     query.addBindValue(QStringLiteral("805%1").arg(i, 8, 10, QChar('0')));
     query.addBindValue(QStringLiteral("fleet.ini"));
     query.addBindValue(QString(64, QChar('a' + i % 6)));
     query.addBindValue(failed ? QStringLiteral("failed") : QStringLiteral("ok"));
-    query.addBindValue(failed ? QVariant(QStringLiteral("apn")) : QVariant(QMetaType(QMetaType::QString)));
+    query.addBindValue(failed ? QVariant(QStringLiteral("apn"))
+                              : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(failed ? QVariant(QStringLiteral("no reply within 20 s"))
                               : QVariant(QMetaType(QMetaType::QString)));
     query.addBindValue(steps);

@@ -82,8 +82,8 @@ void RecordsAndTheirKeys(HistoryFixture& f) {
   TrackerSimProcess silent({"--fault", "silence"});
   ASSERT_TRUE(good.Started() && silent.Started());
   const QString db = f.NewHistory();
-  const Outcome run = f.Provision({"--history", db, "--station", "bench-1", EXAMPLE_PROFILE,
-                                   Port(good), Port(silent)});
+  const Outcome run = f.Provision(
+      {"--history", db, "--station", "bench-1", EXAMPLE_PROFILE, Port(good), Port(silent)});
   ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral(": every record written"))) << run.err.toStdString();
 
@@ -141,9 +141,8 @@ void SkipDoneWithTheSameAndAChangedPassword(HistoryFixture& f) {
   TrackerSimProcess sim({"--imei", IMEI.toStdString()});
   ASSERT_TRUE(sim.Started());
   const QString db = f.NewHistory();
-  const QString changed =
-      f.ProfileWith(QStringLiteral("device_password = 246810"),
-                    QStringLiteral("device_password = 135790"));
+  const QString changed = f.ProfileWith(QStringLiteral("device_password = 246810"),
+                                        QStringLiteral("device_password = 135790"));
   struct Round {
     QString profile;
     bool skipDone;
@@ -198,7 +197,8 @@ void ServerStoppedMidRunAndStartedAgain(HistoryFixture& f) {
 
   ASSERT_TRUE(SharedPostgres().Stop());
   bool journaled = false;
-  history->Record(FinishedReport("/dev/ttyUSB0"), FINGERPRINT, std::nullopt, [&] { journaled = true; });
+  history->Record(FinishedReport("/dev/ttyUSB0"), FINGERPRINT, std::nullopt,
+                  [&] { journaled = true; });
   EXPECT_TRUE(journaled);
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 1u);
@@ -220,7 +220,8 @@ void ServerStoppedMidRunAndStartedAgain(HistoryFixture& f) {
     const auto records = f.Records(db);
     ExpectWellFormed(records);
     QStringList ports;
-    for (const QJsonObject& record : records) ports << record.value(QStringLiteral("port")).toString();
+    for (const QJsonObject& record : records)
+      ports << record.value(QStringLiteral("port")).toString();
     EXPECT_EQ(Sorted(ports), (QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2"}));
   }
 }
@@ -389,6 +390,44 @@ void JournalReplayAndTornLine(HistoryFixture& f) {
   EXPECT_EQ(after.Unwritten(QStringLiteral("/elsewhere.sqlite")).size(), 1u);
 }
 
+// The database holds every write back (another writer's lock); the process is killed once its
+// report line is out: the record is not lost, and the next corvel-history writes it once.
+void KilledAfterItsReportLine(HistoryFixture& f) {
+  TrackerSimProcess sim({"--imei", IMEI.toStdString()});
+  ASSERT_TRUE(sim.Started());
+  const QString db = f.NewHistory();
+  ASSERT_EQ(f.Provision({"--history", db, EXAMPLE_PROFILE, Port(sim)}).exitCode, 0);
+  f.WithSql(db, [&](QSqlDatabase& sql) {
+    QSqlQuery lock(sql);
+    ASSERT_TRUE(lock.exec(f.Which() == Backend::Sqlite
+                              ? QStringLiteral("BEGIN EXCLUSIVE")
+                              : QStringLiteral("BEGIN")));
+    if (f.Which() == Backend::Postgres) {
+      ASSERT_TRUE(
+          lock.exec(QStringLiteral("LOCK TABLE provisioning_records IN EXCLUSIVE MODE")));
+    }
+    QProcess provision;
+    provision.setProcessEnvironment(f.Environment());
+    provision.start(QStringLiteral(CORVEL_PROVISION_PATH),
+                    {"--history", db, "--station", "killed", EXAMPLE_PROFILE, Port(sim)});
+    QByteArray reported;
+    while (!reported.contains('\n') && provision.waitForReadyRead(30'000)) {
+      reported += provision.readAllStandardOutput();
+    }
+    ASSERT_TRUE(reported.contains("\"result\":\"ok\""));
+    provision.kill();
+    provision.waitForFinished();
+    QSqlQuery(sql).exec(QStringLiteral("ROLLBACK"));
+  });
+  for (int listing = 0; listing < 2; ++listing) {
+    int killed = 0;
+    for (const QJsonObject& record : f.Records(db)) {
+      killed += record.value(QStringLiteral("station")).toString() == QLatin1String("killed");
+    }
+    EXPECT_EQ(killed, 1);
+  }
+}
+
 // --- the table ---
 
 struct HistoryCase {
@@ -409,6 +448,7 @@ constexpr HistoryCase CASES[] = {
     {"PasswordInTheDbString", PasswordInTheDbString, false, true},
     {"ForeignFileRefused", ForeignFileRefused, true, false},
     {"JournalReplayAndTornLine", JournalReplayAndTornLine, true, true},
+    {"KilledAfterItsReportLine", KilledAfterItsReportLine, true, true},
 };
 
 struct CaseOn {
@@ -439,8 +479,7 @@ TEST_P(HistoryCases, Run) {
 INSTANTIATE_TEST_SUITE_P(Both, HistoryCases, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<CaseOn>& info) {
                            return std::string(info.param.which.name) +
-                                  (info.param.backend == Backend::Sqlite ? "_Sqlite"
-                                                                         : "_Postgres");
+                                  (info.param.backend == Backend::Sqlite ? "_Sqlite" : "_Postgres");
                          });
 
 }  // namespace

@@ -80,9 +80,8 @@ Outcome HistoryFixture::ListHistory(const QStringList& arguments) const {
 }
 
 std::vector<QJsonObject> HistoryFixture::Records(const QString& db) const {
-  const Outcome listed =
-      ListHistory({QStringLiteral("--history"), db, QStringLiteral("--format"),
-                   QStringLiteral("jsonl")});
+  const Outcome listed = ListHistory(
+      {QStringLiteral("--history"), db, QStringLiteral("--format"), QStringLiteral("jsonl")});
   EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
   std::vector<QJsonObject> records;
   for (const QString& line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -98,10 +97,10 @@ void HistoryFixture::WithSql(const QString& db,
   ASSERT_TRUE(place) << error;
   const QString name = QStringLiteral("test-") + QUuid::createUuid().toString();
   {
-    QSqlDatabase sql = QSqlDatabase::addDatabase(
-        place->kind == HistoryPlace::Kind::Sqlite ? QStringLiteral("QSQLITE")
-                                                  : QStringLiteral("QPSQL"),
-        name);
+    QSqlDatabase sql = QSqlDatabase::addDatabase(place->kind == HistoryPlace::Kind::Sqlite
+                                                     ? QStringLiteral("QSQLITE")
+                                                     : QStringLiteral("QPSQL"),
+                                                 name);
     if (place->kind == HistoryPlace::Kind::Sqlite) {
       sql.setDatabaseName(place->path);
     } else {
@@ -116,8 +115,7 @@ void HistoryFixture::WithSql(const QString& db,
   QSqlDatabase::removeDatabase(name);
 }
 
-QString HistoryFixture::ProfileWith(const QString& replaceFrom,
-                                   const QString& replaceTo) const {
+QString HistoryFixture::ProfileWith(const QString& replaceFrom, const QString& replaceTo) const {
   QFile example(QStringLiteral(CORVEL_EXAMPLE_PROFILE));
   EXPECT_TRUE(example.open(QIODevice::ReadOnly));
   QString text = QString::fromUtf8(example.readAll());

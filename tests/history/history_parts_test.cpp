@@ -13,6 +13,7 @@
 #include "history/history_listing.h"
 #include "history/history_place.h"
 #include "protocol/frame.h"
+#include "provision/provision_command_line.h"
 
 namespace corvel {
 namespace {
@@ -101,9 +102,9 @@ TEST(HistoryCommandLine, SinceIsUtcUnlessItSaysOtherwise) {
 
 TEST(HistoryCommandLine, UsageErrors) {
   const char* refused[][3] = {
-      {"--imei", "12345", nullptr},          {"--imei", "49015420323751x", nullptr},
-      {"--since", "2026-99-01", nullptr},    {"--format", "xml", nullptr},
-      {"--history", "", nullptr},            {"stray", nullptr, nullptr},
+      {"--imei", "12345", nullptr},       {"--imei", "49015420323751x", nullptr},
+      {"--since", "2026-99-01", nullptr}, {"--format", "xml", nullptr},
+      {"--history", "", nullptr},         {"stray", nullptr, nullptr},
       {"--unknown", nullptr, nullptr},
   };
   for (const auto& arguments : refused) {
@@ -120,6 +121,42 @@ TEST(HistoryCommandLine, UsageErrors) {
   EXPECT_EQ(listed.filter.imei, QStringLiteral("490154203237518"));
   EXPECT_TRUE(listed.filter.failedOnly);
   EXPECT_EQ(listed.format, HistoryFormat::Csv);
+}
+
+TEST(ProvisionCommandLine, HistoryOptions) {
+  struct Case {
+    QStringList arguments;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"--no-history", "--history", "h.sqlite", "p.ini", "COM1"}, true},
+      {{"--no-history", "--skip-done", "p.ini", "COM1"}, true},
+      {{"--no-history", "--history-key", "k", "p.ini", "COM1"}, true},
+      {{"--station", "", "p.ini", "COM1"}, true},
+      {{"--history", "", "p.ini", "COM1"}, true},
+      {{"--check", "p.ini", "--skip-done"}, true},
+      {{"--check", "p.ini", "--history", "h.sqlite"}, true},
+      {{"--list-ports", "--no-history"}, true},
+      {{"--no-history", "--station", "bench-1", "p.ini", "COM1"}, false},
+      {{"--history", "postgresql://ops@db/corvel", "--station", "bench-1", "--history-key", "k",
+        "--skip-done", "p.ini", "COM1"},
+       false},
+  };
+  for (const Case& c : cases) {
+    const auto line = ParseProvisionCommandLine(QStringList{"corvel-provision"} + c.arguments);
+    EXPECT_EQ(line.action == ProvisionCommandLine::Action::Refuse, c.refused)
+        << c.arguments.join(u' ').toStdString();
+  }
+  const auto line = ParseProvisionCommandLine(
+      {"corvel-provision", "--history", "postgresql://ops@db/corvel", "--station", "bench-1",
+       "--history-key", "k", "--skip-done", "p.ini", "COM1"});
+  EXPECT_TRUE(line.history.enabled);
+  EXPECT_EQ(line.history.db, QStringLiteral("postgresql://ops@db/corvel"));
+  EXPECT_EQ(line.history.station, QStringLiteral("bench-1"));
+  EXPECT_EQ(line.history.keyFile, QStringLiteral("k"));
+  EXPECT_TRUE(line.history.skipDone);
+  EXPECT_FALSE(ParseProvisionCommandLine({"corvel-provision", "--no-history", "p.ini", "COM1"})
+                   .history.enabled);
 }
 
 CommandFrame Frame(std::initializer_list<std::uint8_t> bytes) {

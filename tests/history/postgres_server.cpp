@@ -74,25 +74,24 @@ bool PostgresServer::Start(std::string& error) {
 
 bool PostgresServer::StartAgain() {
   std::string output;
-  running = made && RunAsServerUser(
-                        QStringLiteral("pg_ctl"),
-                        {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")),
-                         QStringLiteral("-l"), dir.filePath(QStringLiteral("log")),
-                         QStringLiteral("-w"), QStringLiteral("-o"),
-                         QStringLiteral("-k %1 -c listen_addresses= -F").arg(dir.path()),
-                         QStringLiteral("start")},
-                        output);
+  running =
+      made && RunAsServerUser(
+                  QStringLiteral("pg_ctl"),
+                  {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                   dir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
+                   QStringLiteral("-k %1 -c listen_addresses= -F").arg(dir.path()),
+                   QStringLiteral("start")},
+                  output);
   return running;
 }
 
 bool PostgresServer::Stop() {
   std::string output;
-  const bool stopped =
-      RunAsServerUser(QStringLiteral("pg_ctl"),
-                      {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")),
-                       QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                       QStringLiteral("stop")},
-                      output);
+  const bool stopped = RunAsServerUser(
+      QStringLiteral("pg_ctl"),
+      {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")), QStringLiteral("-m"),
+       QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
+      output);
   if (stopped) running = false;
   return stopped;
 }
