@@ -29,7 +29,7 @@ constexpr auto CREATE_RECORDS_TABLE =
 constexpr auto CREATE_IMEI_INDEX =
     "CREATE INDEX provisioning_records_imei ON provisioning_records (imei, fingerprint)";
 constexpr auto CREATE_STARTED_INDEX =
-    "CREATE INDEX provisioning_records_started ON provisioning_records (started)";
+    "CREATE INDEX provisioning_records_started ON provisioning_records (started, id)";
 constexpr auto INSERT_VERSION = "INSERT INTO corvel_history_schema (version) VALUES (?)";
 constexpr auto SELECT_VERSION = "SELECT max(version) FROM corvel_history_schema";
 constexpr auto INSERT_RECORD =
@@ -39,9 +39,8 @@ constexpr auto INSERT_RECORD =
 constexpr auto SELECT_DONE =
     "SELECT started, station, slot FROM provisioning_records "
     "WHERE imei = ? AND fingerprint = ? AND result = ? ORDER BY started DESC LIMIT 1";
-constexpr auto SELECT_RECORDS =
-    "SELECT id, started, ms, station, slot, port, imei, device_id, profile, fingerprint, result, "
-    "failed_step, reason, steps, version FROM provisioning_records";
+const QStringList BULKY_KEYS{QStringLiteral("id"), QStringLiteral("fingerprint"),
+                             QStringLiteral("steps"), QStringLiteral("version")};
 
 // Seconds a connection may take before the database counts as gone.
 constexpr int CONNECT_TIMEOUT_S = 5;
@@ -55,18 +54,14 @@ QVariant TextOrNull(const QJsonValue& value) {
   return value.isString() ? QVariant(value.toString()) : QVariant(QMetaType(QMetaType::QString));
 }
 
-QJsonValue FromColumn(const QVariant& value) {
-  return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
-}
-
 bool Run(QSqlQuery& query, const char* sql) {
   return query.exec(QString::fromLatin1(sql));
 }
 
 }  // namespace
 
-HistoryDatabase::HistoryDatabase(HistoryPlace where)
-    : place(std::move(where)), connection(NewConnectionName()) {}
+HistoryDatabase::HistoryDatabase(HistoryPlace where, Use purpose)
+    : place(std::move(where)), use(purpose), connection(NewConnectionName()) {}
 
 HistoryDatabase::~HistoryDatabase() {
   Close();
@@ -122,10 +117,11 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
     if (place.port > 0) db.setPort(place.port);
     if (!place.user.isEmpty()) db.setUserName(place.user);
     db.setDatabaseName(place.database);
-    // A statement the server holds up (a lock, a stall) ends too, so the thread gets free.
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2'")
-                             .arg(CONNECT_TIMEOUT_S)
-                             .arg(CONNECT_TIMEOUT_S * 1000));
+    QString options = QStringLiteral("connect_timeout=%1").arg(CONNECT_TIMEOUT_S);
+    if (use == Use::Recording) {
+      options += QStringLiteral(";options='-c statement_timeout=%1'").arg(CONNECT_TIMEOUT_S * 1000);
+    }
+    db.setConnectOptions(options);
   }
   if (!db.open()) {
     error = Fail("cannot be opened", db.lastError().text());
@@ -283,9 +279,21 @@ std::optional<DoneBefore> HistoryDatabase::FindDone(const std::string& imei,
   return done;
 }
 
-bool HistoryDatabase::List(const HistoryFilter& filter, std::vector<HistoryRecord>& records,
-                           std::string& error) {
-  QString sql = QString::fromLatin1(SELECT_RECORDS);
+bool HistoryDatabase::List(const HistoryFilter& filter,
+                           const std::function<void(const HistoryRow&)>& each, std::string& error,
+                           bool everyKey) {
+  const QStringList& allKeys = HistoryRecordKeys();
+  QStringList keys;
+  std::vector<std::size_t> cellOf;  // the row's cell of each column asked for
+  for (qsizetype i = 0; i < allKeys.size(); ++i) {
+    if (everyKey || !BULKY_KEYS.contains(allKeys[i])) {
+      keys << allKeys[i];
+      cellOf.push_back(static_cast<std::size_t>(i));
+    }
+  }
+  // The column names come from the fixed list of keys, never from outside.
+  QString sql = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM provisioning_records");
   QStringList conditions;
   QVariantList values;
   if (!filter.imei.isEmpty()) {
@@ -304,12 +312,15 @@ bool HistoryDatabase::List(const HistoryFilter& filter, std::vector<HistoryRecor
     conditions << QStringLiteral("result = ?");
     values << QStringLiteral("failed");
   }
-  if (!conditions.isEmpty())
+  if (!conditions.isEmpty()) {
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  }
   sql += QStringLiteral(" ORDER BY started DESC, id DESC");
 
   QSqlQuery query(QSqlDatabase::database(connection, false));
-  query.setForwardOnly(true);
+  // PostgreSQL's driver reads a forward-only result a row per round trip; the whole result at
+  // once is faster there.
+  query.setForwardOnly(place.kind == HistoryPlace::Kind::Sqlite);
   if (!open || !query.prepare(sql)) {
     error = Fail("cannot be read", query.lastError().text());
     return false;
@@ -319,21 +330,26 @@ bool HistoryDatabase::List(const HistoryFilter& filter, std::vector<HistoryRecor
     error = Fail("cannot be read", query.lastError().text());
     return false;
   }
-  const QStringList& keys = HistoryRecordKeys();
+  const std::uint32_t notAsked = everyKey ? 0u : [&] {
+    std::uint32_t bits = 0;
+    for (qsizetype i = 0; i < allKeys.size(); ++i) {
+      if (BULKY_KEYS.contains(allKeys[i])) bits |= 1u << i;
+    }
+    return bits;
+  }();
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(allKeys.size()));
   while (query.next()) {
-    HistoryRecord record;
-    for (int column = 0; column < keys.size(); ++column) {
-      const QString& key = keys[column];
-      const QVariant value = query.value(column);
-      if (key == QLatin1String("ms")) {
-        record.insert(key, value.toLongLong());
-      } else if (key == QLatin1String("steps")) {
-        record.insert(key, QJsonDocument::fromJson(value.toByteArray()).array());
+    row.nulls = notAsked;
+    for (std::size_t column = 0; column < cellOf.size(); ++column) {
+      const QVariant value = query.value(static_cast<int>(column));
+      if (value.isNull()) {
+        row.nulls |= 1u << cellOf[column];
       } else {
-        record.insert(key, FromColumn(value));
+        row.cells[cellOf[column]] = value.toString().toUtf8();
       }
     }
-    records.push_back(std::move(record));
+    each(row);
   }
   return true;
 }

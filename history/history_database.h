@@ -6,7 +6,10 @@
 // A connection belongs to the thread that opened it: make, use and drop it on one thread.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +22,14 @@ namespace corvel {
 
 inline constexpr int HISTORY_SCHEMA_VERSION = 1;
 
+// One listed record as corvel-history prints it: a cell per key of HistoryRecordKeys(), in
+// UTF-8, `steps` as its JSON text. Rows skip the JSON objects: a long history lists fast.
+struct HistoryRow {
+  std::vector<QByteArray> cells;  // HistoryRecordKeys().size() of them
+  std::uint32_t nulls = 0;        // bit i: cell i is null (or was not asked for)
+  bool IsNull(std::size_t i) const { return ((nulls >> i) & 1u) != 0; }
+};
+
 struct HistoryFilter {
   QString imei;     // empty: any
   QString station;  // empty: any
@@ -29,8 +40,11 @@ struct HistoryFilter {
 class HistoryDatabase {
  public:
   enum class Opening { CreateIfNew, ExistingOnly };
+  // Recording: a statement the server holds up ends after the connection time-out, so the
+  // worker gets free. Listing: a long history may take its time.
+  enum class Use { Recording, Listing };
 
-  explicit HistoryDatabase(HistoryPlace place);
+  explicit HistoryDatabase(HistoryPlace place, Use use = Use::Recording);
   ~HistoryDatabase();
   HistoryDatabase(const HistoryDatabase&) = delete;
   HistoryDatabase& operator=(const HistoryDatabase&) = delete;
@@ -45,8 +59,11 @@ class HistoryDatabase {
   // The newest `ok` record of this IMEI with this fingerprint. On failure: nullopt and `error`.
   std::optional<DoneBefore> FindDone(const std::string& imei, const std::string& fingerprint,
                                      std::string& error);
-  // Newest first.
-  bool List(const HistoryFilter& filter, std::vector<HistoryRecord>& records, std::string& error);
+  // Newest first. Without `everyKey`, the bulky keys (id, fingerprint, steps, version) are left
+  // out, for a table people read.
+  // Each row is handed to `each` as it is read, so a long history is never held whole.
+  bool List(const HistoryFilter& filter, const std::function<void(const HistoryRow&)>& each,
+            std::string& error, bool everyKey = true);
 
   const HistoryPlace& Place() const { return place; }
 
@@ -59,6 +76,7 @@ class HistoryDatabase {
   std::string Fail(const std::string& what, const QString& detail) const;
 
   HistoryPlace place;
+  Use use;
   QString connection;
   bool open = false;
 };

@@ -13,6 +13,11 @@ namespace corvel {
 namespace {
 
 constexpr int EXIT_USAGE = 2;
+constexpr qsizetype WRITE_CHUNK = 1 << 16;
+
+void Write(const QByteArray& bytes) {
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
@@ -38,15 +43,30 @@ int RunHistoryProgram(int argc, char** argv) {
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return Fail(error);
-  HistoryDatabase database(*place);
+  HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   // Listing never makes a history: a wrong path is reported, not turned into an empty file.
   if (!database.Open(HistoryDatabase::Opening::ExistingOnly, error)) return Fail(error);
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
-  std::vector<HistoryRecord> records;
-  if (!database.List(line.filter, records, error)) return Fail(error);
-  const QByteArray text = FormatRecords(records, line.format, ::isatty(STDOUT_FILENO) == 1);
-  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+  const bool everyKey = line.format != HistoryFormat::Table;
+  if (line.format == HistoryFormat::Table && ::isatty(STDOUT_FILENO) == 1) {
+    // Aligned columns need every row's widths first; the table's rows are small.
+    std::vector<HistoryRow> rows;
+    const auto keep = [&rows](const HistoryRow& row) { rows.push_back(row); };
+    if (!database.List(line.filter, keep, error, everyKey)) return Fail(error);
+    Write(FormatRecords(rows, line.format, true));
+    return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
+  }
+  QByteArray out = FormatHeader(line.format);
+  const auto write = [&out, &line](const HistoryRow& row) {
+    AppendRow(out, row, line.format);
+    if (out.size() >= WRITE_CHUNK) {
+      Write(out);
+      out.clear();
+    }
+  };
+  if (!database.List(line.filter, write, error, everyKey)) return Fail(error);
+  Write(out);
   return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
 }
 

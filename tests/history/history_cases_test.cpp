@@ -399,12 +399,10 @@ void KilledAfterItsReportLine(HistoryFixture& f) {
   ASSERT_EQ(f.Provision({"--history", db, EXAMPLE_PROFILE, Port(sim)}).exitCode, 0);
   f.WithSql(db, [&](QSqlDatabase& sql) {
     QSqlQuery lock(sql);
-    ASSERT_TRUE(lock.exec(f.Which() == Backend::Sqlite
-                              ? QStringLiteral("BEGIN EXCLUSIVE")
-                              : QStringLiteral("BEGIN")));
+    ASSERT_TRUE(lock.exec(f.Which() == Backend::Sqlite ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                       : QStringLiteral("BEGIN")));
     if (f.Which() == Backend::Postgres) {
-      ASSERT_TRUE(
-          lock.exec(QStringLiteral("LOCK TABLE provisioning_records IN EXCLUSIVE MODE")));
+      ASSERT_TRUE(lock.exec(QStringLiteral("LOCK TABLE provisioning_records IN EXCLUSIVE MODE")));
     }
     QProcess provision;
     provision.setProcessEnvironment(f.Environment());

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "history/history_command_line.h"
@@ -230,18 +233,38 @@ TEST(HistoryJournal, TornLinesMarksAndOtherPlaces) {
   EXPECT_EQ(QFileInfo(journal.Path()).size(), 0);
 }
 
-TEST(HistoryListing, CsvQuotesWhatNeedsItAndTableMarksAbsentValues) {
-  HistoryRecord record{{QStringLiteral("id"), QStringLiteral("x")},
-                       {QStringLiteral("reason"), QStringLiteral("no \"reply\", twice")},
-                       {QStringLiteral("imei"), QJsonValue::Null},
-                       {QStringLiteral("ms"), 412}};
-  const QByteArray csv = FormatRecords({record}, HistoryFormat::Csv, false);
-  const QList<QByteArray> lines = csv.split('\n');
-  ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines[0], HistoryRecordKeys().join(u',').toUtf8());
-  EXPECT_EQ(lines[1], QByteArray("x,,412,,,,,,,,,,\"no \"\"reply\"\", twice\",,"));
-  const QByteArray table = FormatRecords({record}, HistoryFormat::Table, true);
-  EXPECT_TRUE(table.split('\n')[1].startsWith("-  ")) << table.toStdString();
+TEST(HistoryListing, EachFormatQuotesWhatNeedsItAndMarksAbsentValues) {
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(HistoryRecordKeys().size()));
+  const auto set = [&](const char* key, const char* value) {
+    row.cells[static_cast<std::size_t>(HistoryRecordKeys().indexOf(QLatin1String(key)))] = value;
+  };
+  set("id", "x");
+  set("ms", "412");
+  set("reason", "no \"reply\", twice\\\n");
+  set("steps", "[{\"step\":\"read_info\"}]");
+  for (const char* key : {"slot", "imei", "device_id", "failed_step"}) {
+    row.nulls |= 1u << HistoryRecordKeys().indexOf(QLatin1String(key));
+  }
+  const QByteArray csv = FormatRecords({row}, HistoryFormat::Csv, false);
+  EXPECT_EQ(csv.left(csv.indexOf('\n')), HistoryRecordKeys().join(u',').toUtf8());
+  EXPECT_TRUE(
+      csv.contains(",\"no \"\"reply\"\", twice\\\n\",\"[{\"\"step\"\":\"\"read_info\"\"}]\","))
+      << csv.toStdString();
+
+  const QByteArray jsonl = FormatRecords({row}, HistoryFormat::Jsonl, false);
+  const QJsonObject object = QJsonDocument::fromJson(jsonl).object();
+  EXPECT_EQ(object.keys().size(), HistoryRecordKeys().size());
+  EXPECT_EQ(object.value(QStringLiteral("ms")).toInt(), 412);
+  EXPECT_TRUE(object.value(QStringLiteral("imei")).isNull());
+  EXPECT_EQ(object.value(QStringLiteral("reason")).toString(),
+            QStringLiteral("no \"reply\", twice\\\n"));
+  EXPECT_EQ(object.value(QStringLiteral("steps")).toArray().size(), 1);
+
+  const QByteArray table = FormatRecords({row}, HistoryFormat::Table, true);
+  const QList<QByteArray> lines = table.split('\n');
+  EXPECT_TRUE(lines[1].startsWith("-  ")) << table.toStdString();
+  EXPECT_EQ(lines[0].indexOf("station"), lines[1].indexOf("-", 1)) << "columns not aligned";
 }
 
 }  // namespace
