@@ -2,9 +2,11 @@
 include(GNUInstallDirs)
 set(CORVEL_RES ${PROJECT_SOURCE_DIR}/res)
 
-# The two programs and their manual pages.
-install(TARGETS corvel-config corvel-provision RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs and their manual pages.
+install(TARGETS corvel-config corvel-provision corvel-history
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CORVEL_RES}/man/corvel-config.1 ${CORVEL_RES}/man/corvel-provision.1
+              ${CORVEL_RES}/man/corvel-history.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The desktop menu's launcher and its icon, under the name the entry's Icon= asks for.
@@ -43,7 +45,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries come from the binaries (dpkg-shlibdeps). Qt loads the window system's platform
 # plugin and the SVG icon engine at run time, so no binary names their packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
+# The SQL drivers are plugins as well: SQLite for the history's default, PostgreSQL for a shared one.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 # The Song face the window's font is mapped to.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming")
 include(CPack)

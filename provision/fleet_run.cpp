@@ -61,6 +61,12 @@ void FleetRun::Start(std::function<void(int)> whenDone) {
       run->onStepFinished = [port](const StepReport& step) { Progress(StepLine(port, step)); };
     }
     run->onFinished = [this](const TrackerReport& finishedReport) { Finished(finishedReport); };
+    run->UseHistory(plan.history);
+    if (!plan.quiet) {
+      run->onDoneBefore = [port](const DoneBefore& done) {
+        Progress(DoneBeforeLine(port, done.started, done.station, done.slot));
+      };
+    }
     runs.push_back(run);
   }
   // Each port opens in turn; the replies of the first ones may come in meanwhile.
@@ -76,11 +82,12 @@ void FleetRun::Interrupt() {
 void FleetRun::Finished(const TrackerReport& tracker) {
   report.write(ReportLine(tracker));
   if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
-  if (tracker.ok) ++configured;
+  if (tracker.ok && tracker.skipped) ++skipped;
+  if (tracker.ok && !tracker.skipped) ++configured;
   if (!tracker.ok || !plan.quiet) Progress(TrackerLine(tracker));
   if (++finished < runs.size()) return;
-  if (!plan.quiet) Progress(SummaryLine(runs.size(), configured));
-  if (done) done(configured == runs.size() ? 0 : 1);
+  if (!plan.quiet) Progress(SummaryLine(runs.size(), configured, skipped));
+  if (done) done(configured + skipped == runs.size() ? 0 : 1);
 }
 
 }  // namespace corvel

@@ -20,6 +20,7 @@ struct FleetPlan {
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
   QString traceDir;                // empty: no traces
   bool quiet = false;              // progress: failures only
+  History* history = nullptr;      // every session recorded there; null: no history
 };
 
 class FleetRun final : public QObject {
@@ -48,6 +49,7 @@ class FleetRun final : public QObject {
   std::function<void(int)> done;
   std::size_t finished = 0;
   std::size_t configured = 0;
+  std::size_t skipped = 0;
 };
 
 }  // namespace corvel

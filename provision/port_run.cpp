@@ -1,5 +1,7 @@
 #include "provision/port_run.h"
 
+#include <QPointer>
+
 #include "provision/progress_text.h"
 
 namespace corvel {
@@ -9,8 +11,9 @@ PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
                  std::unique_ptr<QFile> traceFile, QObject* parent)
     : QObject(parent),
       clock(clock),
-      session(portName, port, std::move(steps), std::move(deviceIdFor)),
+      session(portName, port, steps, std::move(deviceIdFor)),
       trace(std::move(traceFile)) {
+  for (const ProfileStep& step : steps) plannedFrames.push_back(step.frame);
   deadline.setSingleShot(true);
   deadline.setTimerType(Qt::PreciseTimer);
   connect(&port, &QtSerialPort::bytesArrived, this, [this] {
@@ -47,8 +50,57 @@ TrackerReport PortRun::Report() const {
   return report;
 }
 
+void PortRun::UseHistory(History* used) {
+  history = used;
+  if (!history) return;
+  fingerprint = history->Fingerprint(plannedFrames);
+  session.onIdentified = [this](const std::optional<std::string>& imei,
+                                std::span<const ProfileStep> next) { Identified(imei, next); };
+}
+
+void PortRun::Identified(const std::optional<std::string>& imei,
+                         std::span<const ProfileStep> next) {
+  std::vector<CommandFrame> frames;
+  for (const ProfileStep& step : next) {
+    frames.push_back(step.frame);
+    if (step.awaitedCode == CMD_DEVICE_ID && step.echo) deviceId = step.echo->deviceId;
+  }
+  fingerprint = history->Fingerprint(frames);
+  // Without --skip-done the tracker goes on at once and the answer only adds a progress line.
+  const bool gate = history->SkipDone();
+  if (imei) {
+    QPointer<PortRun> self(this);
+    lookingUp = true;
+    history->LookUpDone(*imei, fingerprint, [self, gate](std::optional<DoneBefore> done) {
+      if (!self) return;
+      self->lookingUp = false;
+      if (!gate) {
+        if (done && self->onDoneBefore) self->onDoneBefore(*done);
+        self->Settle();  // a session that ended meanwhile is reported now
+        return;
+      }
+      if (done) {
+        self->session.SkipAsDone(self->Now());
+      } else {
+        self->session.Proceed(self->Now());
+      }
+      self->Settle();
+    });
+    if (gate) return;
+  }
+  session.Proceed(Now());
+}
+
+std::optional<std::string> PortRun::SentDeviceId() const {
+  for (const StepReport& step : session.Report().steps) {
+    if (step.step == "device_id") return deviceId;
+  }
+  return std::nullopt;
+}
+
 void PortRun::Start() {
   started = std::chrono::system_clock::now();
+  session.SetStarted(started);
   WriteTrace("# " + session.Report().port + ": seconds since the run started, -> to the tracker, " +
              "<- from it; password bytes masked");
   session.Start(Now());
@@ -63,13 +115,21 @@ void PortRun::Abort(const std::string& reason) {
 void PortRun::Settle() {
   if (session.Finished()) {
     deadline.stop();
-    if (reported) return;
+    // The done-before line comes before the tracker's own last line.
+    if (reported || lookingUp) return;
     reported = true;
     if (trace) {
       WriteTrace("# " + TrackerLine(session.Report()));
       trace->close();
     }
-    if (onFinished) onFinished(Report());
+    if (!history) {
+      if (onFinished) onFinished(Report());
+      return;
+    }
+    QPointer<PortRun> self(this);
+    history->Record(Report(), fingerprint, SentDeviceId(), [self] {
+      if (self && self->onFinished) self->onFinished(self->Report());
+    });
     return;
   }
   const auto due = session.NextDeadline();

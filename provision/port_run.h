@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "history/history.h"
 #include "provision/tracker_session.h"
 #include "serial/qt_serial_port.h"
 
@@ -29,6 +30,10 @@ class PortRun final : public QObject {
   // In a station: the slot the tracker is plugged into, named in the report.
   void SetSlot(std::string slot) { slotName = std::move(slot); }
 
+  // Before Start: each session is recorded in `history` once it ends (its report follows once
+  // the record is journaled), and with the history's skip-done a tracker that already has these
+  // settings gets only Read Info.
+  void UseHistory(History* history);
   // Opens the port and begins; the report's `started` is now.
   void Start();
   // Ends the run now (Ctrl+C): the step under way fails for `reason`.
@@ -40,12 +45,17 @@ class PortRun final : public QObject {
 
   std::function<void(const StepReport&)> onStepFinished;
   std::function<void(const TrackerReport&)> onFinished;
+  // The tracker was given the same settings before and is being configured again.
+  std::function<void(const DoneBefore&)> onDoneBefore;
 
  private:
   TrackerSession::Instant Now() const;
   // After every event: the report once the session has ended, else the timer for its deadline.
   void Settle();
   void WriteTrace(const std::string& line);
+  // After Read Info: the fingerprint of what follows, and the history asked about it.
+  void Identified(const std::optional<std::string>& imei, std::span<const ProfileStep> next);
+  std::optional<std::string> SentDeviceId() const;
 
   const QElapsedTimer& clock;
   QtSerialPort port{this};
@@ -55,6 +65,11 @@ class PortRun final : public QObject {
   bool reported = false;
   std::optional<std::string> slotName;
   std::chrono::system_clock::time_point started{};
+  History* history = nullptr;
+  bool lookingUp = false;   // the history has not answered yet
+  std::string fingerprint;  // of the planned steps until Read Info tells the rest
+  std::optional<std::string> deviceId;
+  std::vector<CommandFrame> plannedFrames;
 };
 
 }  // namespace corvel

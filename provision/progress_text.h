@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,8 +18,17 @@ namespace corvel {
 std::string StepLine(std::string_view port, const StepReport& step);
 // "/dev/ttyUSB0: configured (13 steps, 412 ms)" or "/dev/ttyUSB0: failed at apn: no reply ..."
 std::string TrackerLine(const TrackerReport& report);
-// "3 trackers: 2 configured, 1 failed"
-std::string SummaryLine(std::size_t trackers, std::size_t configured);
+// "/dev/ttyUSB0: configured (13 steps, 412 ms)", "/dev/ttyUSB0: skipped: IMEI ... has these
+// settings already" or "/dev/ttyUSB0: failed at apn: no reply ..."
+// "3 trackers: 2 configured, 1 failed"; skipped ones, when any: "3 trackers: 1 configured,
+// 1 skipped, 1 failed"
+std::string SummaryLine(std::size_t trackers, std::size_t configured, std::size_t skipped = 0);
+// "/dev/ttyUSB0: these settings were given to this tracker before, 2026-12-15T09:12:44.031Z at
+// bench-2 (slot 3); configuring it again"
+std::string DoneBeforeLine(std::string_view port, std::chrono::system_clock::time_point started,
+                           const std::string& station, const std::optional<std::string>& slot);
+// "2026-12-15T09:12:44.031Z"
+std::string UtcTimeText(std::chrono::system_clock::time_point at);
 
 // "   0.412 -> AA 55 02 D2 01 D5", password bytes masked; dropped bytes are marked so.
 std::string TraceLine(std::chrono::milliseconds at, bool toTracker,

@@ -43,8 +43,16 @@ constexpr auto DESCRIPTION =
     "it readable by you alone. No password is ever printed, reported or traced.\n"
     "\n"
     "A report line (JSON) per tracker goes to standard output or --report FILE; progress goes "
-    "to standard error. Exit status: 0 every tracker configured, 1 any failed, 2 a usage, "
-    "profile or device-ID file error (then no port is opened).\n"
+    "to standard error. Exit status: 0 every tracker configured or skipped, 1 any failed, 2 a "
+    "usage, profile, device-ID file or history error (then no port is opened).\n"
+    "\n"
+    "Every session is recorded in the provisioning history, by default (new in this version; "
+    "--no-history records nothing, as before): an SQLite file "
+    "($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several stations, "
+    "postgresql://[user@][host][:port]/dbname (the password comes from ~/.pgpass, PGPASSWORD or "
+    "a service file, never from the DB string). A record holds a keyed fingerprint of the "
+    "settings sent, never a password; corvel-history lists the records. --check and "
+    "--list-ports touch no history.\n"
     "\n"
     "With --watch it is a provisioning station: no PORT is given; every tracker plugged in (a "
     "USB serial adapter appearing, or an entry appearing in --watch-dir DIR) is configured at "
@@ -98,8 +106,31 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
       QStringLiteral("include-present"),
       QStringLiteral(
           "With --watch: also configures the trackers already plugged in at the start."));
-  for (const auto* option : {&help, &version, &deviceIds, &report, &trace, &quiet, &check,
-                             &listPorts, &watch, &watchDir, &includePresent}) {
+  const QCommandLineOption history(
+      QStringLiteral("history"),
+      QStringLiteral("Records each session in DB: an SQLite file, or "
+                     "postgresql://[user@][host][:port]/dbname (default: "
+                     "$XDG_DATA_HOME/corvel-config/history.sqlite)."),
+      QStringLiteral("DB"));
+  const QCommandLineOption noHistory(QStringLiteral("no-history"),
+                                     QStringLiteral("Records nothing."));
+  const QCommandLineOption station(
+      QStringLiteral("station"),
+      QStringLiteral("The station's name in the history (default: the host name)."),
+      QStringLiteral("NAME"));
+  const QCommandLineOption historyKey(
+      QStringLiteral("history-key"),
+      QStringLiteral("The key of the settings' fingerprints, 32 bytes, made on first use; "
+                     "stations sharing a history share it (default: "
+                     "$XDG_CONFIG_HOME/corvel-config/history.key)."),
+      QStringLiteral("FILE"));
+  const QCommandLineOption skipDone(
+      QStringLiteral("skip-done"),
+      QStringLiteral("A tracker whose IMEI has an ok record with the same settings gets only "
+                     "Read Info and is reported as skipped."));
+  for (const auto* option :
+       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch,
+        &watchDir, &includePresent, &history, &noHistory, &station, &historyKey, &skipDone}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
@@ -133,7 +164,27 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   }
   line.deviceIds = parser.value(deviceIds);
   line.quiet = parser.isSet(quiet);
+  const bool historyGiven = parser.isSet(history) || parser.isSet(station) ||
+                            parser.isSet(historyKey) || parser.isSet(skipDone);
+  if (parser.isSet(noHistory) &&
+      (parser.isSet(history) || parser.isSet(skipDone) || parser.isSet(historyKey))) {
+    return Refuse(
+        QStringLiteral("--no-history records nothing: it takes no --history, --history-key or "
+                       "--skip-done"));
+  }
+  if (parser.isSet(station) && parser.value(station).trimmed().isEmpty()) {
+    return Refuse(QStringLiteral("an empty --station NAME"));
+  }
+  if (parser.isSet(history) && parser.value(history).isEmpty()) {
+    return Refuse(QStringLiteral("an empty --history DB"));
+  }
+  line.history.enabled = !parser.isSet(noHistory);
+  line.history.db = parser.value(history);
+  line.history.station = parser.value(station);
+  line.history.keyFile = parser.value(historyKey);
+  line.history.skipDone = parser.isSet(skipDone);
   if (parser.isSet(check)) {
+    // The run's own options may come along; the check touches no history all the same.
     if (!positional.isEmpty()) {
       return Refuse(QStringLiteral("--check sends nothing: it takes no PORT"));
     }

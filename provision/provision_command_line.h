@@ -1,8 +1,9 @@
 // corvel-provision's command line:
 //
-//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] PROFILE PORT...
+//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE PORT...
 //   corvel-provision --watch [--watch-dir DIR] [--include-present] [--device-ids FILE]
-//                    [--report FILE] [--trace DIR] [--quiet] PROFILE
+//                    [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
+//     HISTORY: [--history DB | --no-history] [--station NAME] [--history-key FILE] [--skip-done]
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <string>
 #include <vector>
+
+#include "history/history.h"
 
 namespace corvel {
 
@@ -25,6 +28,7 @@ struct ProvisionCommandLine {
   bool quiet = false;
   QString watchDir;             // --watch: empty for the system's USB serial adapters
   bool includePresent = false;  // --watch: trackers plugged before the start too
+  HistoryOptions history;       // the profile's name is filled in by the program
   std::string output;           // help or version text; the reason for a refusal
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -126,11 +127,33 @@ int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
   CatchInterrupts(station, [&station] { station.Interrupt(); });
   QCoreApplication::exec();
   return status;
+// How long the end of a run waits for the history's database to take what is queued.
+constexpr std::chrono::milliseconds HISTORY_FINISH_WAIT{3000};
+
+std::string WaitingLine(const History& history) {
+  const std::size_t waiting = history.Waiting();
+  const std::string place = history.Place().toStdString();
+  if (waiting == 0) return "history " + place + ": every record written";
+  return "history " + place + ": " + std::to_string(waiting) +
+         (waiting == 1 ? " record waits" : " records wait") +
+         " in the journal; written at the next start of corvel-provision or corvel-history";
 }
 
 int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
   auto steps = StepsFor(loaded.profile);
   if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
+
+  std::unique_ptr<History> history;
+  if (line.history.enabled) {
+    HistoryOptions options = line.history;
+    options.profileName = QFileInfo(line.profile).fileName();
+    std::string error;
+    history = History::Open(options, error);
+    if (!history) {
+      std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+      return EXIT_USAGE;
+    }
+  }
 
   QFile report;
   const bool toFile = !line.report.isEmpty();
@@ -158,6 +181,7 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
   }
   plan.traceDir = line.traceDir;
   plan.quiet = line.quiet;
+  plan.history = history.get();
 
   FleetRun fleet(std::move(plan), report);
   std::string error;
@@ -174,6 +198,12 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
     });
   });
   QCoreApplication::exec();
+  if (history) {
+    history->Finish(HISTORY_FINISH_WAIT);
+    if (!line.quiet || history->Waiting() > 0) {
+      std::fprintf(stderr, "%s\n", WaitingLine(*history).c_str());
+    }
+  }
   return status;
 }
 

@@ -44,7 +44,8 @@ QByteArray ReportLine(const TrackerReport& report) {
   QJsonObject object{
       {QStringLiteral("port"), Text(report.port)},
       {QStringLiteral("imei"), report.imei ? QJsonValue(Text(*report.imei)) : QJsonValue()},
-      {QStringLiteral("result"), Result(report.ok)},
+      {QStringLiteral("result"),
+       report.skipped && report.ok ? QStringLiteral("skipped") : Result(report.ok)},
       {QStringLiteral("steps"), steps},
       {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
   };

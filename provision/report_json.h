@@ -1,6 +1,7 @@
 // A tracker's report as one line of JSON (JSON Lines), written with Qt's JSON classes:
 //   {"port":"/dev/ttyUSB0","imei":"356938035643809","result":"ok","steps":[{"step":"read_info",
 //    "result":"ok","tries":1,"ms":12}, ...],"ms":412}
+// "result" is "ok", "failed" or "skipped" (it had these settings already: only Read Info sent).
 // In a station it adds "slot" and "started" (UTC). A failed tracker adds "failed_step" and
 // "reason"; "imei" is null when none was reported.
 #pragma once

@@ -69,8 +69,31 @@ void TrackerSession::Abort(Instant at, std::string reason) {
   if (finished) return;
   now = at;
   engine.Abandon();
+  if (paused) {
+    // Read Info has ended well; the step that was to come is the one cut short.
+    paused = false;
+    const std::size_t next = std::min(current + 1, steps.size() - 1);
+    Fail(std::string(steps[next].name), std::move(reason));
+    return;
+  }
   EndStep(false);
   Fail(std::string(steps[current].name), std::move(reason));
+}
+
+void TrackerSession::Proceed(Instant at) {
+  if (finished || !paused) return;
+  now = at;
+  paused = false;
+  SendNextOrFinish();
+}
+
+void TrackerSession::SkipAsDone(Instant at) {
+  if (finished || !paused) return;
+  now = at;
+  paused = false;
+  report.ok = true;
+  report.skipped = true;
+  Finish();
 }
 
 std::optional<TrackerSession::Instant> TrackerSession::NextDeadline() const {
@@ -128,6 +151,15 @@ void TrackerSession::Answered(const Answer&) {
 
 void TrackerSession::NextStep() {
   if (current == READ_INFO_STEP && deviceIdFor && !InsertMappedDeviceId()) return;
+  if (current == READ_INFO_STEP && onIdentified) {
+    paused = true;
+    onIdentified(report.imei, std::span<const ProfileStep>(steps).subspan(current + 1));
+    return;
+  }
+  SendNextOrFinish();
+}
+
+void TrackerSession::SendNextOrFinish() {
   if (current + 1 < steps.size()) {
     SendStep(current + 1);
     return;

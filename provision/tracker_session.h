@@ -46,6 +46,12 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   void LineLost(Instant now);
   // Ends the run where it stands, the step under way failed for `reason` (an interrupt).
   void Abort(Instant now, std::string reason);
+  // The answers to onIdentified: send the remaining steps, or end here as done before (only
+  // Read Info sent, reported ok and skipped).
+  void Proceed(Instant now);
+  void SkipAsDone(Instant now);
+  // The wall-clock time the session began, for its report.
+  void SetStarted(std::chrono::system_clock::time_point at) { report.started = at; }
 
   std::optional<Instant> NextDeadline() const;
   bool Finished() const { return finished; }
@@ -56,6 +62,10 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   // Every frame written (toTracker) and every frame or run of dropped bytes received.
   std::function<void(Instant at, bool toTracker, std::span<const std::uint8_t> bytes, bool dropped)>
       onTrace;
+  // Set: after Read Info (and the device ID from the map) the session waits for Proceed or
+  // SkipAsDone; `next` are the steps still to send. Unset: it goes on at once.
+  std::function<void(const std::optional<std::string>& imei, std::span<const ProfileStep> next)>
+      onIdentified;
 
  private:
   // ExchangeLine
@@ -77,6 +87,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   void Finish();
   // After Read Info: the device ID step from the map, or a failure.
   bool InsertMappedDeviceId();
+  void SendNextOrFinish();
 
   std::string portName;
   SerialPort& port;
@@ -93,6 +104,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   std::uint32_t tries = 0;
   bool finished = false;
   bool stepAnswered = false;  // the next step goes out once the driver has returned
+  bool paused = false;  // identified, waiting for Proceed or SkipAsDone
 };
 
 }  // namespace corvel

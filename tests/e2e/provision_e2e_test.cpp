@@ -27,7 +27,13 @@ struct Outcome {
 };
 
 Outcome RunProvision(const QStringList& arguments, int timeoutMs = 60'000) {
+  // The history each run records goes to a folder of the tests', not the user's.
+  static const QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
   QProcess process;
+  process.setProcessEnvironment(environment);
   process.start(PROGRAM, arguments);
   process.waitForFinished(timeoutMs);
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

@@ -21,10 +21,12 @@ fail() {
 expected=(
   bin/corvel-config
   bin/corvel-provision
+  bin/corvel-history
   share/applications/corvel-config.desktop
   share/icons/hicolor/scalable/apps/corvel-config.svg
   share/man/man1/corvel-config.1
   share/man/man1/corvel-provision.1
+  share/man/man1/corvel-history.1
 )
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do
@@ -34,12 +36,12 @@ done
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
-for program in corvel-config corvel-provision; do
+for program in corvel-config corvel-provision corvel-history; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 
 # The installed programs run from their new place (no display needed for --version).
-for program in corvel-config corvel-provision; do
+for program in corvel-config corvel-provision corvel-history; do
   if ! version="$("$prefix/bin/$program" --version)"; then
     fail "bin/$program --version failed"
   elif [[ "$version" != "$program "* ]]; then

@@ -1,0 +1,96 @@
+#include "history/history.h"
+
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QSysInfo>
+#include <cstdio>
+
+#include "corvel/build_settings.h"
+#include "history/history_key.h"
+#include "history/history_worker.h"
+
+namespace corvel {
+
+std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string& error) {
+  HistoryOptions options = given;
+  auto place = ParseHistoryPlace(options.db, error);
+  if (!place) return nullptr;
+  if (options.station.isEmpty()) options.station = QSysInfo::machineHostName();
+  if (options.keyFile.isEmpty()) options.keyFile = DefaultHistoryKeyPath();
+  if (options.journal.isEmpty()) options.journal = DefaultHistoryJournalPath();
+  auto key = LoadHistoryKey(options.keyFile, error);
+  if (!key) return nullptr;
+  auto history = std::make_unique<History>(Made{}, options, *place, *key);
+  bool opened = false;
+  HistoryWorker* worker = history->worker.get();
+  QMetaObject::invokeMethod(
+      worker, [worker, &opened, &error] { opened = worker->OpenAtStart(error); },
+      Qt::BlockingQueuedConnection);
+  if (!opened) return nullptr;
+  return history;
+}
+
+History::History(Made, const HistoryOptions& given, HistoryPlace where, QByteArray keyBytes)
+    : options(given),
+      place(std::move(where)),
+      key(std::move(keyBytes)),
+      journal(options.journal),
+      worker(std::make_unique<HistoryWorker>(place, journal, waiting)) {
+  worker->moveToThread(&thread);
+  // The connection is dropped on its own thread, as the thread ends.
+  HistoryWorker* own = worker.get();
+  connect(
+      &thread, &QThread::finished, own, [own] { own->Shutdown(); }, Qt::DirectConnection);
+  thread.start();
+}
+
+History::~History() {
+  thread.quit();
+  thread.wait();
+}
+
+std::string History::Fingerprint(std::span<const CommandFrame> frames) const {
+  return FrameFingerprint(key, frames);
+}
+
+void History::LookUpDone(std::string imei, std::string fingerprint,
+                         std::function<void(std::optional<DoneBefore>)> answer) {
+  HistoryWorker* own = worker.get();
+  QMetaObject::invokeMethod(
+      own, [this, own, imei = std::move(imei), fingerprint = std::move(fingerprint),
+            answer = std::move(answer)] {
+        auto done = own->LookUp(imei, fingerprint);
+        // Back on the caller's thread; dropped when the history has gone meanwhile.
+        QMetaObject::invokeMethod(
+            this, [answer, done] { answer(done); }, Qt::QueuedConnection);
+      });
+}
+
+void History::Record(const TrackerReport& report, const std::string& fingerprint,
+                     const std::optional<std::string>& deviceId, std::function<void()> journaled) {
+  RecordContext context{options.station.toStdString(), options.profileName.toStdString(),
+                        fingerprint, deviceId, std::string(build_settings::VERSION)};
+  HistoryRecord record = MakeHistoryRecord(report, context);
+  std::string error;
+  if (!journal.Append(place.Text(), record, error)) {
+    // Provisioning goes on; this record reaches the database only if this process lives on.
+    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+  }
+  if (journaled) journaled();
+  HistoryWorker* own = worker.get();
+  QMetaObject::invokeMethod(
+      own, [own, record = std::move(record)]() mutable { own->Take(std::move(record)); });
+}
+
+void History::Finish(std::chrono::milliseconds timeout) {
+  // Shared: a flush still running after the time-out releases it when it ends.
+  auto flushed = std::make_shared<QSemaphore>();
+  HistoryWorker* own = worker.get();
+  QMetaObject::invokeMethod(own, [own, flushed] {
+    own->Flush();
+    flushed->release();
+  });
+  flushed->tryAcquire(1, static_cast<int>(timeout.count()));
+}
+
+}  // namespace corvel

@@ -1,0 +1,83 @@
+// The provisioning history as its users see it: open it, fingerprint what a session sends, ask
+// whether a tracker already has those settings, and record each finished session.
+//
+//   Record ─► journal (fsynced, on the caller's thread) ─► `journaled` ─► report line
+//                  └─► worker thread ─► database ─► written-mark in the journal
+//   LookUpDone ─► worker thread ─► database ─► answer on the caller's thread
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "history/done_before.h"
+#include "history/history_journal.h"
+#include "history/history_place.h"
+#include "protocol/frame.h"
+#include "provision/tracker_report.h"
+
+namespace corvel {
+
+class HistoryWorker;
+
+struct HistoryOptions {
+  bool enabled = true;    // false with --no-history
+  QString db;             // --history; empty: $XDG_DATA_HOME/corvel-config/history.sqlite
+  QString station;        // --station; empty: the host name
+  QString keyFile;        // --history-key; empty: $XDG_CONFIG_HOME/corvel-config/history.key
+  bool skipDone = false;  // --skip-done
+  QString profileName;    // the profile's file name (the record's `profile`)
+  QString journal;        // empty: $XDG_DATA_HOME/corvel-config/history.journal
+};
+
+class History final : public QObject {
+  Q_OBJECT
+
+  struct Made {};
+
+ public:
+  // Opens (creating on first use) the history; null with the reason when it cannot be used
+  // (the caller exits with status 2 before anything is opened or sent).
+  static std::unique_ptr<History> Open(const HistoryOptions& options, std::string& error);
+
+  History(Made, const HistoryOptions& options, HistoryPlace place, QByteArray key);
+  ~History() override;
+
+  QString Place() const { return place.Text(); }
+  QString Station() const { return options.station; }
+  bool SkipDone() const { return options.skipDone; }
+  // The keyed fingerprint of every frame a session sends after Read Info, the device ID's included.
+  std::string Fingerprint(std::span<const CommandFrame> frames) const;
+  // Off the ports' thread: does `imei` already have an `ok` record with this fingerprint?
+  // `answer` runs later on the caller's thread.
+  void LookUpDone(std::string imei, std::string fingerprint,
+                  std::function<void(std::optional<DoneBefore>)> answer);
+  // One finished session: appended to the local journal (fsynced), then queued for the database.
+  // `journaled` runs on the caller's thread once the record is safe in the journal; the report
+  // line is written then.
+  void Record(const TrackerReport& report, const std::string& fingerprint,
+              const std::optional<std::string>& deviceId, std::function<void()> journaled);
+  // Records journaled but not yet in the database.
+  std::size_t Waiting() const { return waiting.load(); }
+  // At the end of a run: gives the database up to `timeout` to take what is queued.
+  void Finish(std::chrono::milliseconds timeout);
+
+ private:
+  HistoryOptions options;
+  HistoryPlace place;
+  QByteArray key;
+  HistoryJournal journal;
+  std::atomic<std::size_t> waiting{0};
+  QThread thread;
+  std::unique_ptr<HistoryWorker> worker;
+};
+
+}  // namespace corvel

@@ -1,0 +1,82 @@
+#include "history/history_key.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <array>
+
+namespace corvel {
+namespace {
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A fresh key under a temporary name, then linked to `path`: a second process making the key at
+// the same moment either wins or reads the whole key of the first, never half of it.
+bool MakeKey(const QString& path, std::string& error) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    error = "cannot make the folder of the history key " + path.toStdString();
+    return false;
+  }
+  std::array<quint32, HISTORY_KEY_BYTES / 4> words{};
+  QRandomGenerator::system()->fillRange(words.data(), words.size());
+  const QByteArray temporary =
+      QFile::encodeName(path + QStringLiteral(".new-") + QString::number(::getpid()));
+  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = "cannot make the history key " + path.toStdString();
+    return false;
+  }
+  const bool written =
+      WriteAll(fd, reinterpret_cast<const char*>(words.data()), HISTORY_KEY_BYTES) &&
+      ::fsync(fd) == 0;
+  ::close(fd);
+  const bool linked =
+      written && (::link(temporary.constData(), QFile::encodeName(path)) == 0 || errno == EEXIST);
+  ::unlink(temporary.constData());
+  if (!linked) error = "cannot write the history key " + path.toStdString();
+  return linked;
+}
+
+}  // namespace
+
+std::optional<QByteArray> LoadHistoryKey(const QString& path, std::string& error) {
+  if (!QFileInfo::exists(path) && !MakeKey(path, error)) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = "cannot read the history key " + path.toStdString() + ": " +
+            file.errorString().toStdString();
+    return std::nullopt;
+  }
+  QByteArray key = file.read(HISTORY_KEY_BYTES + 1);
+  if (key.size() != HISTORY_KEY_BYTES) {
+    error = "the history key " + path.toStdString() + " is not 32 bytes: not a key made by " +
+            "corvel-provision";
+    return std::nullopt;
+  }
+  return key;
+}
+
+std::string FrameFingerprint(const QByteArray& key, std::span<const CommandFrame> frames) {
+  QMessageAuthenticationCode code(QCryptographicHash::Sha256, key);
+  for (const CommandFrame& frame : frames) {
+    const char length = static_cast<char>(frame.length);
+    code.addData(&length, 1);
+    code.addData(reinterpret_cast<const char*>(frame.bytes.data()), frame.length);
+  }
+  return code.result().toHex().toStdString();
+}
+
+}  // namespace corvel

@@ -1,0 +1,204 @@
+#include "history/history_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "history/history_record.h"
+
+namespace corvel {
+namespace {
+
+// What a person reads in the table; the fingerprint, id and steps stay in csv and jsonl.
+const std::vector<std::size_t>& TableCells() {
+  static const std::vector<std::size_t> CELLS = [] {
+    const QStringList shown{
+        QStringLiteral("started"),     QStringLiteral("station"), QStringLiteral("slot"),
+        QStringLiteral("port"),        QStringLiteral("imei"),    QStringLiteral("device_id"),
+        QStringLiteral("profile"),     QStringLiteral("result"),  QStringLiteral("ms"),
+        QStringLiteral("failed_step"), QStringLiteral("reason")};
+    std::vector<std::size_t> cells;
+    for (const QString& key : shown) {
+      cells.push_back(static_cast<std::size_t>(HistoryRecordKeys().indexOf(key)));
+    }
+    return cells;
+  }();
+  return CELLS;
+}
+
+// Cells written as they stand in jsonl: a number and a JSON list.
+bool IsRawJson(std::size_t cell) {
+  static const std::size_t MS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"ms"));
+  static const std::size_t STEPS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"steps"));
+  return cell == MS || cell == STEPS;
+}
+
+void AppendCsvField(QByteArray& out, const QByteArray& text) {
+  const bool quoted = std::any_of(text.begin(), text.end(), [](char c) {
+    return c == ',' || c == '"' || c == '\n' || c == '\r';
+  });
+  if (!quoted) {
+    out += text;
+    return;
+  }
+  out += '"';
+  // Runs between quotes in one piece each: steps' JSON is most of a listing.
+  qsizetype from = 0;
+  for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"', from)) {
+    out.append(text.constData() + from, quote + 1 - from);
+    out += '"';
+    from = quote + 1;
+  }
+  out.append(text.constData() + from, text.size() - from);
+  out += '"';
+}
+
+void AppendJsonString(QByteArray& out, const QByteArray& utf8) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  const auto plain = [](char c) {
+    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+  };
+  out += '"';
+  if (std::all_of(utf8.begin(), utf8.end(), plain)) {
+    out += utf8;
+  } else {
+    for (char c : utf8) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (plain(c)) {
+        out += c;
+      } else if (byte >= 0x20) {
+        out += '\\';
+        out += c;
+      } else {
+        out += "\\u00";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 0x0F];
+      }
+    }
+  }
+  out += '"';
+}
+
+void AppendCsv(QByteArray& out, const HistoryRow& row) {
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    if (i > 0) out += ',';
+    if (!row.IsNull(i)) AppendCsvField(out, row.cells[i]);
+  }
+  out += '\n';
+}
+
+void AppendJsonl(QByteArray& out, const HistoryRow& row) {
+  static const std::vector<QByteArray> NAMES = [] {
+    std::vector<QByteArray> names;
+    for (const QString& key : HistoryRecordKeys()) names.push_back('"' + key.toUtf8() + "\":");
+    return names;
+  }();
+  out += '{';
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    if (i > 0) out += ',';
+    out += NAMES[i];
+    if (row.IsNull(i)) {
+      out += "null";
+    } else if (IsRawJson(i) && !row.cells[i].isEmpty()) {
+      out += row.cells[i];
+    } else {
+      AppendJsonString(out, row.cells[i]);
+    }
+  }
+  out += "}\n";
+}
+
+// Characters, not bytes: UTF-8 continuation bytes take no column.
+qsizetype Width(const QByteArray& text) {
+  return std::count_if(text.begin(), text.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// One line of cells; a tab or line feed inside a cell would break the columns.
+QByteArray Cell(const HistoryRow& row, std::size_t i) {
+  if (row.IsNull(i) || row.cells[i].isEmpty()) return QByteArrayLiteral("-");
+  QByteArray text = row.cells[i];
+  if (text.contains('\t') || text.contains('\n') || text.contains('\r')) {
+    text.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+  }
+  return text;
+}
+
+QByteArray TableHeaderCell(std::size_t c) {
+  return HistoryRecordKeys()[static_cast<qsizetype>(TableCells()[c])].toUtf8();
+}
+
+void AppendTableLine(QByteArray& out, const std::function<QByteArray(std::size_t)>& cellText,
+                     const std::vector<qsizetype>* widths) {
+  const std::size_t count = TableCells().size();
+  for (std::size_t c = 0; c < count; ++c) {
+    const QByteArray text = cellText(c);
+    out += text;
+    if (c + 1 == count) break;
+    if (widths) {
+      out += QByteArray((*widths)[c] - Width(text) + 2, ' ');
+    } else {
+      out += '\t';
+    }
+  }
+  out += '\n';
+}
+
+QByteArray AlignedTable(const std::vector<HistoryRow>& rows) {
+  const std::vector<std::size_t>& cells = TableCells();
+  std::vector<qsizetype> widths(cells.size(), 0);
+  for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = Width(TableHeaderCell(c));
+  for (const HistoryRow& row : rows) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      widths[c] = std::max(widths[c], Width(Cell(row, cells[c])));
+    }
+  }
+  QByteArray out;
+  AppendTableLine(out, TableHeaderCell, &widths);
+  for (const HistoryRow& row : rows) {
+    AppendTableLine(
+        out, [&](std::size_t c) { return Cell(row, cells[c]); }, &widths);
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray FormatHeader(HistoryFormat format) {
+  QByteArray out;
+  switch (format) {
+    case HistoryFormat::Csv:
+      out = HistoryRecordKeys().join(u',').toUtf8() + '\n';
+      break;
+    case HistoryFormat::Jsonl:
+      break;
+    case HistoryFormat::Table:
+      AppendTableLine(out, TableHeaderCell, nullptr);
+      break;
+  }
+  return out;
+}
+
+void AppendRow(QByteArray& out, const HistoryRow& row, HistoryFormat format) {
+  switch (format) {
+    case HistoryFormat::Csv:
+      AppendCsv(out, row);
+      return;
+    case HistoryFormat::Jsonl:
+      AppendJsonl(out, row);
+      return;
+    case HistoryFormat::Table:
+      AppendTableLine(
+          out, [&](std::size_t c) { return Cell(row, TableCells()[c]); }, nullptr);
+      return;
+  }
+}
+
+QByteArray FormatRecords(const std::vector<HistoryRow>& rows, HistoryFormat format, bool aligned) {
+  if (format == HistoryFormat::Table && aligned) return AlignedTable(rows);
+  QByteArray out = FormatHeader(format);
+  for (const HistoryRow& row : rows) AppendRow(out, row, format);
+  return out;
+}
+
+}  // namespace corvel

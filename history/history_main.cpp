@@ -1,0 +1,5 @@
+#include "history/history_program.h"
+
+int main(int argc, char** argv) {
+  return corvel::RunHistoryProgram(argc, argv);
+}

@@ -1,0 +1,17 @@
+#include "history/history_replay.h"
+
+namespace corvel {
+
+std::size_t ReplayJournal(HistoryJournal& journal, HistoryDatabase& database) {
+  QStringList written;
+  for (const HistoryRecord& record : journal.Unwritten(database.Place().Text())) {
+    std::string error;
+    if (!database.Insert(record, error)) break;
+    written << record.value(QStringLiteral("id")).toString();
+  }
+  journal.MarkWritten(written);
+  journal.DropWhenAllWritten();
+  return static_cast<std::size_t>(written.size());
+}
+
+}  // namespace corvel

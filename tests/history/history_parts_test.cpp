@@ -1,0 +1,271 @@
+// The history's parts that need no database: the DB string, --since, the keyed fingerprint and
+// its key file, the journal's lines, csv's quoting.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "history/history_command_line.h"
+#include "history/history_journal.h"
+#include "history/history_key.h"
+#include "history/history_listing.h"
+#include "history/history_place.h"
+#include "protocol/frame.h"
+#include "provision/provision_command_line.h"
+
+namespace corvel {
+namespace {
+
+TEST(HistoryPlace, ReadsTheDbString) {
+  struct Case {
+    const char* text;
+    bool ok;
+    HistoryPlace::Kind kind;
+    const char* user;
+    const char* host;
+    int port;
+    const char* database;
+    bool aboutPassword;
+  };
+  using K = HistoryPlace::Kind;
+  const Case cases[] = {
+      {"/var/lib/h.sqlite", true, K::Sqlite, "", "", -1, "", false},
+      {"postgresql://ops@db.example:5433/corvel", true, K::Postgres, "ops", "db.example", 5433,
+       "corvel", false},
+      {"postgresql:///corvel", true, K::Postgres, "", "", -1, "corvel", false},
+      {"postgresql://db.example/corvel", true, K::Postgres, "", "db.example", -1, "corvel", false},
+      {"postgresql://ops:secret@db.example/corvel", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://ops:@db.example/corvel", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://db.example/corvel?password=x", false, K::Postgres, "", "", -1, "", true},
+      {"postgresql://db.example", false, K::Postgres, "", "", -1, "", false},
+      {"postgresql://db.example:99999/corvel", false, K::Postgres, "", "", -1, "", false},
+      {"postgresql://db.example/cor vel", false, K::Postgres, "", "", -1, "", false},
+      {"mysql://db.example/corvel", false, K::Postgres, "", "", -1, "", false},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto place = ParseHistoryPlace(QString::fromLatin1(c.text), error);
+    ASSERT_EQ(place.has_value(), c.ok) << c.text << ": " << error;
+    if (!c.ok) {
+      EXPECT_EQ(error.find(".pgpass") != std::string::npos, c.aboutPassword) << error;
+      EXPECT_EQ(error.find("secret"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(place->kind, c.kind);
+    if (c.kind == K::Sqlite) {
+      EXPECT_EQ(place->Text(), QString::fromLatin1(c.text));
+      continue;
+    }
+    EXPECT_EQ(place->user, QString::fromLatin1(c.user));
+    EXPECT_EQ(place->host, QString::fromLatin1(c.host));
+    EXPECT_EQ(place->port, c.port);
+    EXPECT_EQ(place->database, QString::fromLatin1(c.database));
+    EXPECT_EQ(place->Text(), QString::fromLatin1(c.text));
+  }
+  std::string error;
+  EXPECT_EQ(ParseHistoryPlace(QString(), error)->path, DefaultHistoryPath());
+  EXPECT_TRUE(ParseHistoryPlace(QStringLiteral("h.sqlite"), error)->path.startsWith(u'/'));
+}
+
+TEST(HistoryCommandLine, SinceIsUtcUnlessItSaysOtherwise) {
+  struct Case {
+    const char* text;
+    const char* utc;  // null: refused
+  };
+  const Case cases[] = {
+      {"2026-12-15", "2026-12-15T00:00:00.000Z"},
+      {"2026-12-15T09:30", "2026-12-15T09:30:00.000Z"},
+      {"2026-12-15T09:30:05Z", "2026-12-15T09:30:05.000Z"},
+      {"2026-12-15T09:30:05.25Z", "2026-12-15T09:30:05.250Z"},
+      {"2026-12-15T00:30:00+01:00", "2026-12-14T23:30:00.000Z"},
+      {"2026-12-15T09:30-0530", "2026-12-15T15:00:00.000Z"},
+      {"2026-13-01", nullptr},
+      {"2026-02-30", nullptr},
+      {"2026-12-15T24:00", nullptr},
+      {"15/12/2026", nullptr},
+      {"yesterday", nullptr},
+      {"2026-12-15T09:30+24:00", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto utc = SinceAsUtcText(QString::fromLatin1(c.text));
+    if (!c.utc) {
+      EXPECT_FALSE(utc) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(utc) << c.text;
+    EXPECT_EQ(*utc, QString::fromLatin1(c.utc)) << c.text;
+  }
+}
+
+TEST(HistoryCommandLine, UsageErrors) {
+  const char* refused[][3] = {
+      {"--imei", "12345", nullptr},       {"--imei", "49015420323751x", nullptr},
+      {"--since", "2026-99-01", nullptr}, {"--format", "xml", nullptr},
+      {"--history", "", nullptr},         {"stray", nullptr, nullptr},
+      {"--unknown", nullptr, nullptr},
+  };
+  for (const auto& arguments : refused) {
+    QStringList line{QStringLiteral("corvel-history")};
+    for (const char* argument : arguments) {
+      if (argument) line << QString::fromLatin1(argument);
+    }
+    EXPECT_EQ(ParseHistoryCommandLine(line).action, HistoryCommandLine::Action::Refuse)
+        << line.join(u' ').toStdString();
+  }
+  const auto listed = ParseHistoryCommandLine(
+      {"corvel-history", "--imei", "490154203237518", "--failed", "--format", "csv"});
+  EXPECT_EQ(listed.action, HistoryCommandLine::Action::List);
+  EXPECT_EQ(listed.filter.imei, QStringLiteral("490154203237518"));
+  EXPECT_TRUE(listed.filter.failedOnly);
+  EXPECT_EQ(listed.format, HistoryFormat::Csv);
+}
+
+TEST(ProvisionCommandLine, HistoryOptions) {
+  struct Case {
+    QStringList arguments;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"--no-history", "--history", "h.sqlite", "p.ini", "COM1"}, true},
+      {{"--no-history", "--skip-done", "p.ini", "COM1"}, true},
+      {{"--no-history", "--history-key", "k", "p.ini", "COM1"}, true},
+      {{"--station", "", "p.ini", "COM1"}, true},
+      {{"--history", "", "p.ini", "COM1"}, true},
+      {{"--check", "p.ini", "--skip-done"}, true},
+      {{"--check", "p.ini", "--history", "h.sqlite"}, true},
+      {{"--list-ports", "--no-history"}, true},
+      {{"--no-history", "--station", "bench-1", "p.ini", "COM1"}, false},
+      {{"--history", "postgresql://ops@db/corvel", "--station", "bench-1", "--history-key", "k",
+        "--skip-done", "p.ini", "COM1"},
+       false},
+  };
+  for (const Case& c : cases) {
+    const auto line = ParseProvisionCommandLine(QStringList{"corvel-provision"} + c.arguments);
+    EXPECT_EQ(line.action == ProvisionCommandLine::Action::Refuse, c.refused)
+        << c.arguments.join(u' ').toStdString();
+  }
+  const auto line = ParseProvisionCommandLine(
+      {"corvel-provision", "--history", "postgresql://ops@db/corvel", "--station", "bench-1",
+       "--history-key", "k", "--skip-done", "p.ini", "COM1"});
+  EXPECT_TRUE(line.history.enabled);
+  EXPECT_EQ(line.history.db, QStringLiteral("postgresql://ops@db/corvel"));
+  EXPECT_EQ(line.history.station, QStringLiteral("bench-1"));
+  EXPECT_EQ(line.history.keyFile, QStringLiteral("k"));
+  EXPECT_TRUE(line.history.skipDone);
+  EXPECT_FALSE(ParseProvisionCommandLine({"corvel-provision", "--no-history", "p.ini", "COM1"})
+                   .history.enabled);
+}
+
+CommandFrame Frame(std::initializer_list<std::uint8_t> bytes) {
+  CommandFrame frame;
+  for (std::uint8_t b : bytes) frame.bytes[frame.length++] = b;
+  return frame;
+}
+
+TEST(HistoryKey, FingerprintIsKeyedAndCoversEveryByteAndBoundary) {
+  const QByteArray key(HISTORY_KEY_BYTES, '\x11');
+  const QByteArray otherKey(HISTORY_KEY_BYTES, '\x22');
+  const std::vector<CommandFrame> sent{Frame({0xAA, 0x55, 0x01}), Frame({0x02, 0x03})};
+  const std::string fingerprint = FrameFingerprint(key, sent);
+  EXPECT_EQ(fingerprint.size(), 64u);
+  EXPECT_EQ(FrameFingerprint(key, sent), fingerprint);
+  EXPECT_NE(FrameFingerprint(otherKey, sent), fingerprint);
+  const std::vector<std::vector<CommandFrame>> others{
+      {Frame({0xAA, 0x55, 0x01}), Frame({0x02, 0x04})},  // one byte
+      {Frame({0xAA, 0x55}), Frame({0x01, 0x02, 0x03})},  // the same bytes, framed otherwise
+      {Frame({0xAA, 0x55, 0x01})},                       // a frame less
+  };
+  for (const auto& frames : others) EXPECT_NE(FrameFingerprint(key, frames), fingerprint);
+}
+
+TEST(HistoryKey, MadeOnceWithModeSixHundredAndCheckedAfter) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("config/corvel-config/history.key"));
+  std::string error;
+  const auto made = LoadHistoryKey(path, error);
+  ASSERT_TRUE(made) << error;
+  EXPECT_EQ(made->size(), HISTORY_KEY_BYTES);
+  struct stat status {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(LoadHistoryKey(path, error), made);
+  QFile shortKey(dir.filePath(QStringLiteral("short.key")));
+  ASSERT_TRUE(shortKey.open(QIODevice::WriteOnly));
+  shortKey.write("12345");
+  shortKey.close();
+  EXPECT_FALSE(LoadHistoryKey(shortKey.fileName(), error));
+}
+
+HistoryRecord Record(const char* id) {
+  return HistoryRecord{{QStringLiteral("id"), QString::fromLatin1(id)}};
+}
+
+TEST(HistoryJournal, TornLinesMarksAndOtherPlaces) {
+  QTemporaryDir dir;
+  HistoryJournal journal(dir.filePath(QStringLiteral("data/history.journal")));
+  std::string error;
+  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("1"), error)) << error;
+  ASSERT_TRUE(journal.Append(QStringLiteral("/b.sqlite"), Record("2"), error));
+  {
+    QFile file(journal.Path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("{\"db\":\"/a.sqlite\",\"record\":{\"id\":\"to");  // cut short by a kill
+  }
+  EXPECT_EQ(journal.Unwritten(QStringLiteral("/a.sqlite")).size(), 1u);
+  // The next entry starts on a line of its own.
+  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("3"), error));
+  auto waiting = journal.Unwritten(QStringLiteral("/a.sqlite"));
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[1].value(QStringLiteral("id")).toString(), QStringLiteral("3"));
+
+  journal.MarkWritten({QStringLiteral("1"), QStringLiteral("3")});
+  EXPECT_TRUE(journal.Unwritten(QStringLiteral("/a.sqlite")).empty());
+  journal.DropWhenAllWritten();
+  EXPECT_EQ(journal.Unwritten(QStringLiteral("/b.sqlite")).size(), 1u) << "dropped too early";
+  journal.MarkWritten({QStringLiteral("2")});
+  journal.DropWhenAllWritten();
+  EXPECT_EQ(QFileInfo(journal.Path()).size(), 0);
+}
+
+TEST(HistoryListing, EachFormatQuotesWhatNeedsItAndMarksAbsentValues) {
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(HistoryRecordKeys().size()));
+  const auto set = [&](const char* key, const char* value) {
+    row.cells[static_cast<std::size_t>(HistoryRecordKeys().indexOf(QLatin1String(key)))] = value;
+  };
+  set("id", "x");
+  set("ms", "412");
+  set("reason", "no \"reply\", twice\\\n");
+  set("steps", "[{\"step\":\"read_info\"}]");
+  for (const char* key : {"slot", "imei", "device_id", "failed_step"}) {
+    row.nulls |= 1u << HistoryRecordKeys().indexOf(QLatin1String(key));
+  }
+  const QByteArray csv = FormatRecords({row}, HistoryFormat::Csv, false);
+  EXPECT_EQ(csv.left(csv.indexOf('\n')), HistoryRecordKeys().join(u',').toUtf8());
+  EXPECT_TRUE(
+      csv.contains(",\"no \"\"reply\"\", twice\\\n\",\"[{\"\"step\"\":\"\"read_info\"\"}]\","))
+      << csv.toStdString();
+
+  const QByteArray jsonl = FormatRecords({row}, HistoryFormat::Jsonl, false);
+  const QJsonObject object = QJsonDocument::fromJson(jsonl).object();
+  EXPECT_EQ(object.keys().size(), HistoryRecordKeys().size());
+  EXPECT_EQ(object.value(QStringLiteral("ms")).toInt(), 412);
+  EXPECT_TRUE(object.value(QStringLiteral("imei")).isNull());
+  EXPECT_EQ(object.value(QStringLiteral("reason")).toString(),
+            QStringLiteral("no \"reply\", twice\\\n"));
+  EXPECT_EQ(object.value(QStringLiteral("steps")).toArray().size(), 1);
+
+  const QByteArray table = FormatRecords({row}, HistoryFormat::Table, true);
+  const QList<QByteArray> lines = table.split('\n');
+  EXPECT_TRUE(lines[1].startsWith("-  ")) << table.toStdString();
+  EXPECT_EQ(lines[0].indexOf("station"), lines[1].indexOf("-", 1)) << "columns not aligned";
+}
+
+}  // namespace
+}  // namespace corvel
