@@ -122,7 +122,9 @@ void PortRun::Settle() {
       WriteTrace("# " + TrackerLine(session.Report()));
       trace->close();
     }
-    if (!history) {
+    const TrackerReport& ended = session.Report();
+    const bool notOpened = ended.failedStep == OPEN_STEP && ended.steps.empty();
+    if (!history || (notOpened && !recordOpenFailures)) {
       if (onFinished) onFinished(Report());
       return;
     }

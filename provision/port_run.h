@@ -34,6 +34,8 @@ class PortRun final : public QObject {
   // the record is journaled), and with the history's skip-done a tracker that already has these
   // settings gets only Read Info.
   void UseHistory(History* history);
+  // Off: a port that could not be opened is reported but not recorded (its owner tries again).
+  void RecordOpenFailures(bool on) { recordOpenFailures = on; }
   // Opens the port and begins; the report's `started` is now.
   void Start();
   // Ends the run now (Ctrl+C): the step under way fails for `reason`.
@@ -66,6 +68,7 @@ class PortRun final : public QObject {
   std::optional<std::string> slotName;
   std::chrono::system_clock::time_point started{};
   History* history = nullptr;
+  bool recordOpenFailures = true;
   bool lookingUp = false;   // the history has not answered yet
   std::string fingerprint;  // of the planned steps until Read Info tells the rest
   std::optional<std::string> deviceId;

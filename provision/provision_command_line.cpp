@@ -129,8 +129,8 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
       QStringLiteral("A tracker whose IMEI has an ok record with the same settings gets only "
                      "Read Info and is reported as skipped."));
   for (const auto* option :
-       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch,
-        &watchDir, &includePresent, &history, &noHistory, &station, &historyKey, &skipDone}) {
+       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch, &watchDir,
+        &includePresent, &history, &noHistory, &station, &historyKey, &skipDone}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
@@ -164,8 +164,6 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   }
   line.deviceIds = parser.value(deviceIds);
   line.quiet = parser.isSet(quiet);
-  const bool historyGiven = parser.isSet(history) || parser.isSet(station) ||
-                            parser.isSet(historyKey) || parser.isSet(skipDone);
   if (parser.isSet(noHistory) &&
       (parser.isSet(history) || parser.isSet(skipDone) || parser.isSet(historyKey))) {
     return Refuse(

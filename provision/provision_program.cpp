@@ -90,43 +90,6 @@ DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds) {
   };
 }
 
-// --watch: the station, until Ctrl+C (or its folder goes away).
-int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
-  auto steps = StepsFor(loaded.profile);
-  if (!steps) return EXIT_USAGE;
-  QFile report;
-  // A station's report grows over its runs: appended to, never truncated.
-  if (!line.report.isEmpty()) report.setFileName(line.report);
-  const bool opened = line.report.isEmpty() ? report.open(stdout, QIODevice::WriteOnly)
-                                            : report.open(QIODevice::WriteOnly | QIODevice::Append);
-  if (!opened) {
-    std::fprintf(stderr, "corvel-provision: cannot write the report %s: %s\n",
-                 qPrintable(line.report), qPrintable(report.errorString()));
-    return EXIT_USAGE;
-  }
-  StationPlan plan;
-  plan.steps = std::move(*steps);
-  plan.deviceIdFor = LookupIn(loaded.deviceIds);
-  plan.watchDir = line.watchDir;
-  plan.includePresent = line.includePresent;
-  plan.traceDir = line.traceDir;
-
-  StationRun station(std::move(plan), report, line.quiet);
-  int status = 1;
-  std::string error;
-  const bool started = station.Start(
-      [&status](int exitStatus) {
-        status = exitStatus;
-        QCoreApplication::exit(exitStatus);
-      },
-      error);
-  if (!started) {
-    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
-    return EXIT_USAGE;
-  }
-  CatchInterrupts(station, [&station] { station.Interrupt(); });
-  QCoreApplication::exec();
-  return status;
 // How long the end of a run waits for the history's database to take what is queued.
 constexpr std::chrono::milliseconds HISTORY_FINISH_WAIT{3000};
 
@@ -139,21 +102,32 @@ std::string WaitingLine(const History& history) {
          " in the journal; written at the next start of corvel-provision or corvel-history";
 }
 
+// The history, unless --no-history; false (the reason told) when it cannot be used.
+bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history) {
+  if (!line.history.enabled) return true;
+  HistoryOptions options = line.history;
+  options.profileName = QFileInfo(line.profile).fileName();
+  std::string error;
+  history = History::Open(options, error);
+  if (!history) std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+  return history != nullptr;
+}
+
+// The end of a run: the database given its chance, and what still waits said.
+void FinishHistory(const ProvisionCommandLine& line, History* history) {
+  if (!history) return;
+  history->Finish(HISTORY_FINISH_WAIT);
+  if (!line.quiet || history->Waiting() > 0) {
+    std::fprintf(stderr, "%s\n", WaitingLine(*history).c_str());
+  }
+}
+
 int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
   auto steps = StepsFor(loaded.profile);
   if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
 
   std::unique_ptr<History> history;
-  if (line.history.enabled) {
-    HistoryOptions options = line.history;
-    options.profileName = QFileInfo(line.profile).fileName();
-    std::string error;
-    history = History::Open(options, error);
-    if (!history) {
-      std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
-      return EXIT_USAGE;
-    }
-  }
+  if (!OpenHistory(line, history)) return EXIT_USAGE;
 
   QFile report;
   const bool toFile = !line.report.isEmpty();
@@ -198,12 +172,50 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
     });
   });
   QCoreApplication::exec();
-  if (history) {
-    history->Finish(HISTORY_FINISH_WAIT);
-    if (!line.quiet || history->Waiting() > 0) {
-      std::fprintf(stderr, "%s\n", WaitingLine(*history).c_str());
-    }
+  FinishHistory(line, history.get());
+  return status;
+}
+
+// --watch: the station, until Ctrl+C (or its folder goes away).
+int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
+  auto steps = StepsFor(loaded.profile);
+  if (!steps) return EXIT_USAGE;
+  std::unique_ptr<History> history;
+  if (!OpenHistory(line, history)) return EXIT_USAGE;
+  QFile report;
+  // A station's report grows over its runs: appended to, never truncated.
+  if (!line.report.isEmpty()) report.setFileName(line.report);
+  const bool opened = line.report.isEmpty() ? report.open(stdout, QIODevice::WriteOnly)
+                                            : report.open(QIODevice::WriteOnly | QIODevice::Append);
+  if (!opened) {
+    std::fprintf(stderr, "corvel-provision: cannot write the report %s: %s\n",
+                 qPrintable(line.report), qPrintable(report.errorString()));
+    return EXIT_USAGE;
   }
+  StationPlan plan;
+  plan.steps = std::move(*steps);
+  plan.deviceIdFor = LookupIn(loaded.deviceIds);
+  plan.watchDir = line.watchDir;
+  plan.includePresent = line.includePresent;
+  plan.traceDir = line.traceDir;
+  plan.history = history.get();
+
+  StationRun station(std::move(plan), report, line.quiet);
+  int status = 1;
+  std::string error;
+  const bool started = station.Start(
+      [&status](int exitStatus) {
+        status = exitStatus;
+        QCoreApplication::exit(exitStatus);
+      },
+      error);
+  if (!started) {
+    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+    return EXIT_USAGE;
+  }
+  CatchInterrupts(station, [&station] { station.Interrupt(); });
+  QCoreApplication::exec();
+  FinishHistory(line, history.get());
   return status;
 }
 

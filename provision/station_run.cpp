@@ -37,6 +37,9 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
     station.onStepFinished = [](const std::string& slot, const StepReport& step) {
       Progress(StepLine(slot, step));
     };
+    station.onDoneBefore = [](const std::string& slot, const DoneBefore& done) {
+      Progress(DoneBeforeLine(slot, done.started, done.station, done.slot));
+    };
   }
   station.onSessionFinished = [this](const TrackerReport& tracker) { Finished(tracker); };
   station.onNotice = [](const std::string& line) { Progress(line); };
@@ -60,8 +63,7 @@ void StationRun::Interrupt() {
 void StationRun::Finished(const TrackerReport& tracker) {
   report.write(ReportLine(tracker));
   if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
-  // No `skipped` outcome yet: every session is configured or failed.
-  (tracker.ok ? configured : failed) += 1;
+  (!tracker.ok ? failed : tracker.skipped ? skipped : configured) += 1;
   if (!tracker.ok || !quiet) {
     TrackerReport shown = tracker;
     shown.port = tracker.slot.value_or(tracker.port);

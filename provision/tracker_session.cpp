@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t READ_INFO_STEP = 0;  // always the first
 constexpr std::string_view DEVICE_ID_STEP = "device_id";
-constexpr std::string_view OPEN_STEP = "open";
 
 std::string NoReplyReason() {
   return "no reply within " +

@@ -27,6 +27,8 @@ namespace corvel {
 using DeviceIdLookup = std::function<std::optional<std::string>(std::string_view imei)>;
 
 inline constexpr std::string_view LINE_LOST = "line lost";
+// The failed step of a port that could not be opened.
+inline constexpr std::string_view OPEN_STEP = "open";
 
 class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private EchoSource {
  public:
@@ -104,7 +106,7 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   std::uint32_t tries = 0;
   bool finished = false;
   bool stepAnswered = false;  // the next step goes out once the driver has returned
-  bool paused = false;  // identified, waiting for Proceed or SkipAsDone
+  bool paused = false;        // identified, waiting for Proceed or SkipAsDone
 };
 
 }  // namespace corvel

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include "history/history.h"
 #include "provision/port_run.h"
 #include "provision/progress_text.h"
 #include "provision/report_json.h"
@@ -13,7 +14,6 @@
 namespace corvel {
 namespace {
 
-constexpr std::string_view OPEN_STEP = "open";
 constexpr std::string_view READ_INFO = "read_info";
 constexpr std::string_view DEVICE_ID = "device_id";
 constexpr std::string_view INTERRUPTED = "interrupted";
@@ -126,6 +126,16 @@ void Station::TryOpen(Slot& slot) {
   auto* run =
       new PortRun(slot.state.port, plan.steps, plan.deviceIdFor, clock, OpenTrace(slot), this);
   run->SetSlot(slot.state.slot);
+  if (plan.history) {
+    // An open that is tried again is not a session of its own: the station records the one
+    // that finally failed (Report), PortRun every session that opened.
+    run->RecordOpenFailures(false);
+    run->UseHistory(plan.history);
+    const std::string name = slot.state.slot;
+    run->onDoneBefore = [this, name](const DoneBefore& done) {
+      if (onDoneBefore) onDoneBefore(name, done);
+    };
+  }
   const std::uint64_t generation = slot.generation;
   run->onStepFinished = [this, &slot, generation](const StepReport& step) {
     if (slot.generation == generation) StepFinished(slot, step);
@@ -212,7 +222,14 @@ void Station::EndUnopened(Slot& slot, const std::string& reason) {
 
 void Station::Report(Slot& slot, TrackerReport report) {
   slot.sessionOpen = false;
-  slot.state.phase = report.ok ? SlotPhase::Configured : SlotPhase::Failed;
+  if (plan.history && report.failedStep == OPEN_STEP && report.steps.empty()) {
+    std::vector<CommandFrame> planned;
+    for (const ProfileStep& step : plan.steps) planned.push_back(step.frame);
+    plan.history->Record(report, plan.history->Fingerprint(planned), std::nullopt, {});
+  }
+  slot.state.phase = !report.ok       ? SlotPhase::Failed
+                     : report.skipped ? SlotPhase::Skipped
+                                      : SlotPhase::Configured;
   slot.state.imei = report.imei;
   slot.state.failedStep = report.failedStep;
   slot.state.reason = report.reason;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "history/done_before.h"
 #include "profile/profile_steps.h"
 #include "provision/tracker_report.h"
 #include "provision/tracker_session.h"
@@ -25,6 +26,8 @@
 #include "station/slot_state.h"
 
 namespace corvel {
+
+class History;
 
 class PortRun;
 class SlotWatch;
@@ -35,7 +38,8 @@ struct StationPlan {
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
   QString watchDir;                // empty: the system's USB serial adapters (udev)
   bool includePresent = false;
-  QString traceDir;  // empty: no traces
+  History* history = nullptr;  // every session recorded there; null: none
+  QString traceDir;            // empty: no traces
 };
 
 class Station final : public QObject {
@@ -64,6 +68,8 @@ class Station final : public QObject {
   // `slot` and `started`).
   std::function<void(const TrackerReport&)> onSessionFinished;
   // One line for the operator: an entry that is not a serial device, two entries for one device...
+  // The tracker was given the same settings before and is being configured again.
+  std::function<void(const std::string& slot, const DoneBefore& done)> onDoneBefore;
   std::function<void(const std::string&)> onNotice;
   // The watched folder went away: running sessions finish, then the station stops watching.
   std::function<void(const std::string& reason)> onWatchLost;

@@ -46,6 +46,11 @@ class Scene {
   const QString& Watched() const { return watched; }
 
   void Start(const QStringList& extra = {}) {
+    // Each scene records into a history of its own, never the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+    station.setProcessEnvironment(environment);
     station.start(PROGRAM,
                   QStringList{"--watch", "--watch-dir", watched, "--report", ReportPath()} + extra +
                       QStringList{EXAMPLE_PROFILE});
@@ -163,7 +168,8 @@ TEST(Station, PlugScenarios) {
       {"unplugged mid-session, beside one left alone",
        [](Scene& s) {
          s.Start();
-         s.Plug("slot-1", {"--pace", "--unplug-after-ms", "150"});
+         // Each reply held 200 ms: Read Info is surely answered, the later steps surely not.
+         s.Plug("slot-1", {"--fault", "delay", "--delay-ms", "200", "--unplug-after-ms", "600"});
          s.Plug("slot-2");
          s.WaitForReports(2);
        },
@@ -181,6 +187,18 @@ TEST(Station, PlugScenarios) {
        },
        {"slot-1 ok 490154203237518", "slot-1 ok 356938035643809"},
        {"station: 2 trackers"},
+       0},
+      {"the same tracker plugged again with --skip-done: only Read Info, skipped",
+       [](Scene& s) {
+         s.Start({"--skip-done", "--station", "bench-9"});
+         auto& first = s.Plug("slot-1", {"--imei", IMEI_A});
+         s.WaitForReports(1);
+         first.Stop();
+         s.Plug("slot-1", {"--imei", IMEI_A});
+         s.WaitForReports(2);
+       },
+       {"slot-1 ok 490154203237518", "slot-1 skipped 490154203237518"},
+       {"station: 2 trackers", "1 configured, 1 skipped, 0 failed"},
        0},
       {"a file and a dangling link are not trackers",
        [](Scene& s) {

@@ -137,8 +137,11 @@ TEST(ProvisionCommandLine, HistoryOptions) {
       {{"--no-history", "--history-key", "k", "p.ini", "COM1"}, true},
       {{"--station", "", "p.ini", "COM1"}, true},
       {{"--history", "", "p.ini", "COM1"}, true},
-      {{"--check", "p.ini", "--skip-done"}, true},
-      {{"--check", "p.ini", "--history", "h.sqlite"}, true},
+      // A check may be given the run's own options; it touches no history all the same.
+      {{"--check", "p.ini", "--skip-done"}, false},
+      {{"--check", "p.ini", "--history", "h.sqlite"}, false},
+      {{"--watch", "--skip-done", "--no-history", "p.ini"}, true},
+      {{"--watch", "--history", "h.sqlite", "--station", "bench-1", "p.ini"}, false},
       {{"--list-ports", "--no-history"}, true},
       {{"--no-history", "--station", "bench-1", "p.ini", "COM1"}, false},
       {{"--history", "postgresql://ops@db/corvel", "--station", "bench-1", "--history-key", "k",
