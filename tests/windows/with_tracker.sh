@@ -12,7 +12,7 @@ shift
 # The prefix wine-run uses; made here if nothing has run in it yet.
 prefix=$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")
 export WINEPREFIX="${WINEPREFIX:-$prefix}"
-[ -d "$WINEPREFIX/dosdevices" ] || "$wine_run" wineboot -i
+[ -f "$WINEPREFIX/system.reg" ] || wine wineboot -i >/dev/null 2>&1 </dev/null
 
 link="$WINEPREFIX/dosdevices/${port,,}"
 rm -f "$link"
