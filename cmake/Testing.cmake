@@ -1,9 +1,10 @@
-# corvel_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [QT])
+# corvel_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [QT] [NOT_UNDER_WINE test...])
 # One gtest executable; every test it holds becomes a ctest test with a time-out. Discovery runs
 # at test time, so a test binary never runs during the build (sanitizer builds included).
 # QT: the tests use widgets; they run on the offscreen platform.
+# NOT_UNDER_WINE: tests (Suite.Name) the Windows build leaves out; README's Windows section says why.
 function(corvel_add_gtest name)
-  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;NOT_UNDER_WINE" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
@@ -18,7 +19,13 @@ function(corvel_add_gtest name)
   if(ARG_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  set(filter "")
+  if(WIN32 AND ARG_NOT_UNDER_WINE)
+    list(JOIN ARG_NOT_UNDER_WINE ":" left_out)
+    set(filter TEST_FILTER "-${left_out}")
+  endif()
   gtest_discover_tests(${name}
+    ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")

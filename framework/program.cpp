@@ -6,8 +6,13 @@
 
 #include "framework/command_line.h"
 #include "framework/config_app.h"
+#ifdef Q_OS_WIN
+#include "serial/win32_port_list.h"
+#include "serial/win32_serial_port.h"
+#else
 #include "serial/qt_port_list.h"
 #include "serial/qt_serial_port.h"
+#endif
 
 namespace corvel {
 namespace {
@@ -42,8 +47,13 @@ int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
   const std::string appName =
       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
 
+#ifdef Q_OS_WIN
+  Win32SerialPort port;
+  Win32PortLister portLister;
+#else
   QtSerialPort port;
   QtPortLister portLister;
+#endif
   ConfigApp app(port, portLister, appName, std::move(options));
   if (beforeRun) beforeRun(app.Window());
   app.Run();

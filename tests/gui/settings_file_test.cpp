@@ -120,9 +120,12 @@ TEST_F(SettingsFileTest, ASavedFileIsTheProfileAndLoadsBackIntoTheSameWindow) {
   const ProfileResult read = ReadProfile(path);
   EXPECT_EQ(read.errors, std::vector<std::string>{});
   EXPECT_EQ(read.profile, expected);
+#ifndef _WIN32
+  // Windows keeps a file to its owner by the folder's access list, not by mode bits.
   namespace fs = std::filesystem;
   EXPECT_EQ(fs::status(path.toStdString()).permissions(),
             fs::perms::owner_read | fs::perms::owner_write);
+#endif
 
   Start({});
   EXPECT_NE(Snapshot(), saved);
