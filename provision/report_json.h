@@ -16,7 +16,5 @@ namespace corvel {
 
 // The object's compact JSON and a line feed.
 QByteArray ReportLine(const TrackerReport& report);
-// "2026-12-15T13:45:07.123Z": UTC, ISO 8601 with milliseconds.
-std::string UtcTimestamp(std::chrono::system_clock::time_point at);
 
 }  // namespace corvel

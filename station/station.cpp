@@ -254,7 +254,7 @@ void Station::Notice(const std::string& line) const {
 std::unique_ptr<QFile> Station::OpenTrace(const Slot& slot) {
   if (plan.traceDir.isEmpty()) return nullptr;
   // One file per session, named by its slot and start: a retried open rewrites its own.
-  const std::string name = TraceFileName(slot.state.slot + "-" + UtcTimestamp(slot.state.started));
+  const std::string name = TraceFileName(slot.state.slot + "-" + UtcTimeText(slot.state.started));
   auto file = std::make_unique<QFile>(QDir(plan.traceDir).filePath(QString::fromStdString(name)));
   if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
     Notice("cannot write the trace " + file->fileName().toStdString() + ": " +

@@ -1,7 +1,7 @@
 // The station's words: the report's start time and the summary.
 #include <gtest/gtest.h>
 
-#include "provision/report_json.h"
+#include "provision/progress_text.h"
 #include "station/station_text.h"
 
 namespace corvel {
@@ -14,8 +14,9 @@ TEST(StationWords, StartedIsUtcWithMilliseconds) {
       {system_clock::time_point{milliseconds(1'797'341'107'123)}, "2026-12-15T13:25:07.123Z"},
       {system_clock::time_point{milliseconds(1'797'341'107'999) + microseconds(999)},
        "2026-12-15T13:25:07.999Z"},  // cut, not rounded up into the next second
+      {system_clock::time_point{milliseconds(-1)}, "1969-12-31T23:59:59.999Z"},
   };
-  for (const auto& [at, text] : cases) EXPECT_EQ(UtcTimestamp(at), text);
+  for (const auto& [at, text] : cases) EXPECT_EQ(UtcTimeText(at), text);
 }
 
 TEST(StationWords, SummaryCountsEveryOutcomeAndTheRate) {
