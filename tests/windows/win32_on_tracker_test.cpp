@@ -41,7 +41,7 @@ class Win32OnTracker : public ::testing::Test {
     ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << portName;
   }
   bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
-    return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply; }, timeout);
+    return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply(); }, timeout);
   }
   std::vector<std::string> Lines() const { return SplitLog(window.GetText(IDC_EDIT_LOG)); }
   std::string LastLine() const {
