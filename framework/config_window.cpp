@@ -26,6 +26,7 @@
 #include "framework/control_factory.h"
 #include "framework/dialog_units.h"
 #include "framework/drop_down_combo_box.h"
+#include "framework/named_combo_accessible.h"
 #include "framework/settings_file_dialog.h"
 #include "framework/song_font.h"
 #include "framework/system_port_items.h"
@@ -69,11 +70,20 @@ ConfigWindow::ConfigWindow(PortLister& portLister, QWidget* parent)
   setWindowTitle(Utf8(t.caption));
   const DialogUnits units = DialogUnits::ForFont(font());
   setFixedSize(units.X(t.width), units.Y(t.height));
+  NameComboBoxesByAccessibleName();
   BuildControls();
   systemPorts =
       new SystemPortItems(*qobject_cast<DropDownComboBox*>(Control(IDC_COMBO_PORT)), portLister);
 
   connect(menu, &WindowMenu::commandChosen, this, &ConfigWindow::OnSysCommand);
+  // The settings files from the keyboard, on the window itself rather than on a menu entry: the
+  // window menu is the system's own on some platforms.
+  const auto commandKey = [this](QKeyCombination key, unsigned commandId) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, commandId] { OnSysCommand(commandId); });
+  };
+  commandKey(Qt::CTRL | Qt::Key_S, IDM_SAVE_SETTINGS);
+  commandKey(Qt::CTRL | Qt::Key_O, IDM_LOAD_SETTINGS);
 #ifndef Q_OS_WIN
   // Elsewhere the window manager owns the title bar's menu: the window opens its own.
   auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
