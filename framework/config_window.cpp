@@ -30,6 +30,7 @@
 #include "framework/settings_file_dialog.h"
 #include "framework/song_font.h"
 #include "framework/system_port_items.h"
+#include "framework/utf8_text.h"
 #ifdef Q_OS_WIN
 #include "framework/system_menu_win.h"
 #endif
@@ -45,10 +46,6 @@ QString Bytes(std::string_view text) {
 }
 std::string Bytes(const QString& text) {
   return text.toLatin1().toStdString();
-}
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Wide enough for "No such device: " and a USB adapter's path on one line.

@@ -7,13 +7,10 @@
 
 #include "framework/drop_down_combo_box.h"
 #include "framework/port_item_delegate.h"
+#include "framework/utf8_text.h"
 
 namespace corvel {
 namespace {
-
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // Everything known about a port, for the row's tooltip: two adapters of one make differ only
 // in their serial numbers.
