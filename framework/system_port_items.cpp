@@ -106,3 +106,8 @@ void SystemPortItems::ShowTextAsToolTip(const QString& text) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time; the combo box it fills has no file of its own.
+#include "moc_drop_down_combo_box.cpp"
+#include "moc_system_port_items.cpp"
