@@ -49,6 +49,13 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
   setFocusProxy(fields[0]);
 }
 
+void IpAddressEdit::SetAccessibleNames(const QString& name) {
+  setAccessibleName(name);
+  for (int i = 0; i < FIELD_COUNT; ++i) {
+    Field(i)->setAccessibleName(QStringLiteral("%1, octet %2").arg(name).arg(i + 1));
+  }
+}
+
 IpAddressEdit::Octets IpAddressEdit::Address() const {
   Octets octets{};
   for (std::size_t i = 0; i < octets.size(); ++i) {

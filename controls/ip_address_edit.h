@@ -26,6 +26,9 @@ class IpAddressEdit : public QFrame {
   void SetAddress(const Octets& octets);
 
   QLineEdit* Field(int index) const { return fields.at(static_cast<std::size_t>(index)); }
+  // Names the control `name` for assistive technology, and its fields "`name`, octet 1" to 4:
+  // a screen reader announces the field that has the focus, not the box around it.
+  void SetAccessibleNames(const QString& name);
   // Focus to the first field with its text selected.
   void FocusAndSelect();
 

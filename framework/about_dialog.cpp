@@ -7,13 +7,10 @@
 #include "framework/app_icon.h"
 #include "framework/dialog_units.h"
 #include "framework/song_font.h"
+#include "framework/utf8_text.h"
 
 namespace corvel {
 namespace {
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr int ICON_SIZE = 32;
 

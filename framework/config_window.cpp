@@ -26,9 +26,11 @@
 #include "framework/control_factory.h"
 #include "framework/dialog_units.h"
 #include "framework/drop_down_combo_box.h"
+#include "framework/named_combo_accessible.h"
 #include "framework/settings_file_dialog.h"
 #include "framework/song_font.h"
 #include "framework/system_port_items.h"
+#include "framework/utf8_text.h"
 #ifdef Q_OS_WIN
 #include "framework/system_menu_win.h"
 #endif
@@ -44,10 +46,6 @@ QString Bytes(std::string_view text) {
 }
 std::string Bytes(const QString& text) {
   return text.toLatin1().toStdString();
-}
-
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Wide enough for "No such device: " and a USB adapter's path on one line.
@@ -69,11 +67,20 @@ ConfigWindow::ConfigWindow(PortLister& portLister, QWidget* parent)
   setWindowTitle(Utf8(t.caption));
   const DialogUnits units = DialogUnits::ForFont(font());
   setFixedSize(units.X(t.width), units.Y(t.height));
+  NameComboBoxesByAccessibleName();
   BuildControls();
   systemPorts =
       new SystemPortItems(*qobject_cast<DropDownComboBox*>(Control(IDC_COMBO_PORT)), portLister);
 
   connect(menu, &WindowMenu::commandChosen, this, &ConfigWindow::OnSysCommand);
+  // The settings files from the keyboard, on the window itself rather than on a menu entry: the
+  // window menu is the system's own on some platforms.
+  const auto commandKey = [this](QKeyCombination key, unsigned commandId) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, commandId] { OnSysCommand(commandId); });
+  };
+  commandKey(Qt::CTRL | Qt::Key_S, IDM_SAVE_SETTINGS);
+  commandKey(Qt::CTRL | Qt::Key_O, IDM_LOAD_SETTINGS);
 #ifndef Q_OS_WIN
   // Elsewhere the window manager owns the title bar's menu: the window opens its own.
   auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
+#include "app/accessible_names.h"
 #include "controls/ip_address_edit.h"
 #include "controls/xp_button.h"
 #include "framework/drop_down_combo_box.h"
@@ -106,6 +107,14 @@ QWidget* MakeControl(const ControlTemplate& control, const DialogUnits& units, Q
   if (!control.name.empty()) {
     widget->setObjectName(
         QString::fromLatin1(control.name.data(), static_cast<qsizetype>(control.name.size())));
+  }
+  if (const std::string_view name = AccessibleName(control.id); !name.empty()) {
+    const QString text = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+    if (auto* address = qobject_cast<IpAddressEdit*>(widget)) {
+      address->SetAccessibleNames(text);
+    } else {
+      widget->setAccessibleName(text);
+    }
   }
   if (control.kind != ControlKind::ComboBox) widget->setGeometry(units.ToPixels(control.rect));
   if (control.Has(STYLE_HIDDEN)) widget->setHidden(true);

@@ -74,3 +74,7 @@ QSize PortItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time.
+#include "moc_port_item_delegate.cpp"

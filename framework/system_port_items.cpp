@@ -7,13 +7,10 @@
 
 #include "framework/drop_down_combo_box.h"
 #include "framework/port_item_delegate.h"
+#include "framework/utf8_text.h"
 
 namespace corvel {
 namespace {
-
-QString Utf8(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // Everything known about a port, for the row's tooltip: two adapters of one make differ only
 // in their serial numbers.
@@ -109,3 +106,8 @@ void SystemPortItems::ShowTextAsToolTip(const QString& text) {
 }
 
 }  // namespace corvel
+
+// The meta-object code compiles with this file rather than in a unit of its own that would parse
+// the Qt headers a second time; the combo box it fills has no file of its own.
+#include "moc_drop_down_combo_box.cpp"
+#include "moc_system_port_items.cpp"

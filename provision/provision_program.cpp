@@ -15,6 +15,7 @@
 #include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
+#include "provision/profile_privacy.h"
 #include "provision/provision_command_line.h"
 #include "provision/station_run.h"
 #include "serial/qt_port_list.h"
@@ -40,6 +41,10 @@ std::optional<Loaded> Load(const ProvisionCommandLine& line) {
     PrintErrors(profile.errors);
     return std::nullopt;
   }
+  // Said in every mode, --quiet or not: the file stays open to others until someone acts.
+  const auto openToOthers = OpenProfileWarning(QFile::encodeName(line.profile).toStdString(),
+                                               line.profile.toStdString(), profile.profile);
+  if (openToOthers) PrintErrors({*openToOthers});
   Loaded loaded{std::move(profile.profile), std::nullopt};
   if (!line.deviceIds.isEmpty()) {
     DeviceIdMapResult map = ReadDeviceIdMap(line.deviceIds);

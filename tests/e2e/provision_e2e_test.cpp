@@ -193,5 +193,57 @@ TEST(Provision, CheckSaysWhetherAProfileWouldGo) {
   EXPECT_TRUE(bad.err.contains(QStringLiteral("gprs_password"))) << bad.err.toStdString();
 }
 
+// A profile with a password that others may read or write is warned about in one line, in
+// every mode, and the exit status is what it would have been; a device-ID map holds no secret.
+TEST(Provision, AProfileOpenToOthersIsWarnedAboutOnceWhateverTheMode) {
+  QTemporaryDir dir;
+  const auto file = [&dir](const char* name, const QByteArray& text, QFile::Permissions mode) {
+    const QString path = WriteFile(dir, name, text);
+    EXPECT_TRUE(QFile::setPermissions(path, mode));
+    return path;
+  };
+  const QFile::Permissions PRIVATE = QFile::ReadOwner | QFile::WriteOwner;
+  const QFile::Permissions OPEN = PRIVATE | QFile::ReadGroup | QFile::ReadOther;
+  const QByteArray secret = "[tracker]\napn = internet\ndevice_password = 654321\n";
+  const QString open = file("open.ini", secret, OPEN);
+  const QString groupWrites = file("group.ini", secret, PRIVATE | QFile::WriteGroup);
+  const QString closed = file("closed.ini", secret, PRIVATE);
+  const QString noSecret = file("plain.ini", "[tracker]\napn = internet\n", OPEN);
+  const QString ids = file("ids.csv", "356938035643809,80571924603\n", OPEN);
+  const QString missingPort = dir.filePath("no-such-port");
+  struct Case {
+    const char* name;
+    QStringList arguments;
+    int status;
+    QString warnedFile;  // empty: no warning
+  };
+  const Case cases[] = {
+      {"check", {"--check", open}, 0, open},
+      {"check, quiet", {"--quiet", "--check", open}, 0, open},
+      {"run", {open, missingPort}, 1, open},
+      {"run, quiet", {"--quiet", open, missingPort}, 1, open},
+      {"written by the group", {"--check", groupWrites}, 0, groupWrites},
+      {"private", {"--check", closed}, 0, {}},
+      {"no password", {"--check", noSecret}, 0, {}},
+      {"an open device-ID map", {"--device-ids", ids, "--check", closed}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = RunProvision(c.arguments);
+    EXPECT_EQ(run.exitCode, c.status) << c.name << ": " << run.err.toStdString();
+    const QStringList warnings =
+        run.err.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("warning"));
+    if (c.warnedFile.isEmpty()) {
+      EXPECT_TRUE(warnings.isEmpty()) << c.name << ": " << run.err.toStdString();
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(
+        warnings[0].startsWith(QStringLiteral("corvel-provision: warning: ") + c.warnedFile))
+        << c.name << ": " << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("chmod 600 ") + c.warnedFile))
+        << c.name << ": " << warnings[0].toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace corvel::testing

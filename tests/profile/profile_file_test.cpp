@@ -9,6 +9,7 @@
 #include <string>
 
 #include "provision/device_id_map_file.h"
+#include "provision/profile_privacy.h"
 
 namespace corvel {
 namespace {
@@ -220,6 +221,50 @@ TEST_F(ProfileFileTest, TheExampleProfileNamesEveryGroup) {
   EXPECT_TRUE(p.deviceId && p.server && p.dataInterval && p.apn && p.gprsLogin && p.timeZone &&
               p.protocol && p.devicePassword && p.authNumbers[0] && p.authNumbers[1] &&
               p.authNumbers[2] && p.dns);
+}
+
+TEST_F(ProfileFileTest, AProfileWithAPasswordOpenToOthersIsWarnedAbout) {
+  const QByteArray gprs = "[tracker]\ngprs_user = fleet\ngprs_password = secret\n";
+  const QByteArray device = "[tracker]\ndevice_password = 123456\n";
+  const QByteArray noSecret = "[tracker]\napn = internet\n";
+  struct Case {
+    const char* name;
+    QByteArray text;
+    mode_t mode;
+    bool warned;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"private",           gprs,     0600, false},
+      {"read-only, owner",  device,   0400, false},
+      {"owner may run it",  device,   0700, false},
+      {"group reads",       gprs,     0640, true},
+      {"group writes",      device,   0620, true},
+      {"others read",       device,   0604, true},
+      {"others write",      gprs,     0602, true},
+      {"everyone",          device,   0666, true},
+      {"no password",       noSecret, 0666, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Write(QString::fromLatin1(c.name) + " it's.ini", c.text);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+    const ProfileResult read = ReadProfile(path);
+    ASSERT_TRUE(read.Ok()) << Errors(read);
+    const auto warning =
+        OpenProfileWarning(QFile::encodeName(path).toStdString(), path.toStdString(), read.profile);
+    ASSERT_EQ(warning.has_value(), c.warned);
+    if (!warning) continue;
+    EXPECT_EQ(warning->find('\n'), std::string::npos);
+    // The advice can be pasted into a shell as it stands, the awkward name quoted.
+    std::string quoted = path.toStdString();
+    quoted.replace(quoted.find('\''), 1, "'\\''");
+    quoted = "'" + quoted + "'";
+    EXPECT_TRUE(warning->ends_with("chmod 600 " + quoted)) << *warning;
+    EXPECT_NE(warning->find(path.toStdString() + " holds passwords"), std::string::npos)
+        << *warning;
+  }
 }
 
 TEST_F(ProfileFileTest, DeviceIdMapIsReadFromItsFile) {

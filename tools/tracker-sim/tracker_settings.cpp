@@ -8,18 +8,18 @@
 namespace corvel::sim {
 namespace {
 
-using Bytes = std::span<const std::uint8_t>;
+using Payload = std::span<const std::uint8_t>;
 
-std::string Text(Bytes bytes) {
+std::string Text(Payload bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::uint16_t Word(Bytes bytes, std::size_t at) {
+std::uint16_t Word(Payload bytes, std::size_t at) {
   return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
 }
 
 // A count byte and that many characters starting at `at`; advances `at`. False when it overruns.
-bool CountedText(Bytes bytes, std::size_t& at, std::string& out) {
+bool CountedText(Payload bytes, std::size_t& at, std::string& out) {
   if (at >= bytes.size()) return false;
   const std::size_t count = bytes[at];
   if (bytes.size() - at - 1 < count) return false;
@@ -28,7 +28,7 @@ bool CountedText(Bytes bytes, std::size_t& at, std::string& out) {
   return true;
 }
 
-bool ApplyGprsLogin(TrackerSettings& s, Bytes p) {
+bool ApplyGprsLogin(TrackerSettings& s, Payload p) {
   std::size_t at = 0;
   std::string user;
   std::string password;
@@ -38,7 +38,7 @@ bool ApplyGprsLogin(TrackerSettings& s, Bytes p) {
   return true;
 }
 
-bool ApplyAuthNumber(TrackerSettings& s, Bytes p) {
+bool ApplyAuthNumber(TrackerSettings& s, Payload p) {
   if (p.empty() || p[0] >= s.authNumbers.size()) return false;
   const auto digits = p.subspan(1);
   // The number ends at its 0 byte; a missing terminator takes the rest.
@@ -47,7 +47,7 @@ bool ApplyAuthNumber(TrackerSettings& s, Bytes p) {
   return true;
 }
 
-bool ApplyDns(TrackerSettings& s, Bytes p) {
+bool ApplyDns(TrackerSettings& s, Payload p) {
   if (p.size() < 2) return false;
   std::size_t at = 2;
   std::string name;
@@ -74,7 +74,7 @@ std::string Secret(const std::string& value, bool showSecrets) {
 
 }  // namespace
 
-bool ApplyCommand(TrackerSettings& s, std::uint8_t code, Bytes p) {
+bool ApplyCommand(TrackerSettings& s, std::uint8_t code, Payload p) {
   switch (code) {
     case CMD_DEVICE_ID:
       if (p.size() < DEVICE_ID_LENGTH) return false;
