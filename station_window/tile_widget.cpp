@@ -1,0 +1,141 @@
+#include "station_window/tile_widget.h"
+
+#include <QAccessible>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace corvel {
+namespace {
+
+struct TonePalette {
+  const char* background;
+  const char* text;
+};
+
+// Light backgrounds with dark text read well from a distance and under a workshop's lamps; the
+// word and the symbol carry the outcome for those who do not see the colours apart.
+TonePalette PaletteOf(TileTone tone) {
+  switch (tone) {
+    case TileTone::Empty:
+      return {"#eceff1", "#455a64"};
+    case TileTone::Waiting:
+      return {"#fff3c4", "#5d4300"};
+    case TileTone::Running:
+      return {"#d6e8ff", "#0b3a75"};
+    case TileTone::Good:
+      return {"#b9f0c0", "#0b4d1a"};
+    case TileTone::Bad:
+      return {"#ffc4c4", "#7a0000"};
+    case TileTone::Skipped:
+      return {"#e3d9ff", "#3a2377"};
+  }
+  return {"#ffffff", "#000000"};
+}
+
+QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPointSize(pointSize);
+  font.setBold(bold);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  // The tile is the accessible element; its parts are read through its name.
+  label->setAccessibleName(QString());
+  return label;
+}
+
+void SetText(QLabel* label, const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (label->text() != shown) label->setText(shown);
+  label->setVisible(!shown.isEmpty());
+}
+
+}  // namespace
+
+TileWidget::TileWidget(const SlotState& initial, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("tile"));
+  setFrameShape(QFrame::StyledPanel);
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  setMinimumSize(300, 118);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  name = MakeLabel(this, 15, true);
+  outcome = MakeLabel(this, 17, true);
+  outcome->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  imei = MakeLabel(this, 12, false);
+  deviceId = MakeLabel(this, 12, false);
+  deviceId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  detail = MakeLabel(this, 11, false);
+  detail->setWordWrap(false);
+  elapsed = MakeLabel(this, 12, true);
+  elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  progress = new QProgressBar(this);
+  progress->setTextVisible(false);
+  progress->setFixedHeight(10);
+
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(10, 6, 10, 6);
+  layout->setVerticalSpacing(2);
+  layout->addWidget(name, 0, 0);
+  layout->addWidget(outcome, 0, 1);
+  layout->addWidget(imei, 1, 0);
+  layout->addWidget(deviceId, 1, 1);
+  layout->addWidget(detail, 2, 0);
+  layout->addWidget(elapsed, 2, 1);
+  layout->addWidget(progress, 3, 0, 1, 2);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(4, 1);
+
+  state = initial;
+  view.tone = TileTone::Running;  // differs from any first view, so the palette is set once
+  Apply(ViewOf(initial, std::chrono::system_clock::now()));
+}
+
+void TileWidget::Show(const SlotState& next, std::chrono::system_clock::time_point now) {
+  state = next;
+  Apply(ViewOf(state, now));
+}
+
+void TileWidget::Tick(std::chrono::system_clock::time_point now) {
+  if (IsRunning()) Apply(ViewOf(state, now));
+}
+
+void TileWidget::Apply(const TileView& next) {
+  const bool toneChanged = next.tone != view.tone || view.slot.empty();
+  const bool nameChanged = next.accessibleName != view.accessibleName;
+  const bool stateChanged = next.state != view.state;
+  SetText(name, next.slot);
+  SetText(outcome, next.symbol + " " + next.headline);
+  SetText(imei, next.imei);
+  SetText(deviceId, next.deviceId);
+  SetText(detail, next.detail);
+  SetText(elapsed, next.elapsed);
+  progress->setVisible(next.progressMax > 0);
+  if (next.progressMax > 0) {
+    progress->setRange(0, static_cast<int>(next.progressMax));
+    progress->setValue(static_cast<int>(next.progress));
+  }
+  detail->setToolTip(QString::fromStdString(next.detail));
+  if (toneChanged) {
+    const TonePalette colours = PaletteOf(next.tone);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(QLatin1String(colours.background)));
+    palette.setColor(QPalette::WindowText, QColor(QLatin1String(colours.text)));
+    setPalette(palette);
+  }
+  view = next;
+  if (nameChanged) {
+    // setAccessibleName sends the name-changed event itself.
+    setAccessibleName(QString::fromStdString(view.accessibleName));
+  }
+  if (stateChanged) {
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+}  // namespace corvel
