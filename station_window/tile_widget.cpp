@@ -134,7 +134,7 @@ void TileWidget::Apply(const TileView& next) {
     QAccessible::State changed;
     changed.busy = true;
     QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    sendAccessibilityEvent(event);
   }
 }
 

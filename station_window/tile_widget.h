@@ -4,8 +4,10 @@
 // state-changed events, and the tile takes the keyboard focus so a screen reader can walk the wall.
 #pragma once
 
+#include <QAccessible>
 #include <QFrame>
 #include <chrono>
+#include <functional>
 
 #include "station_window/tile_view.h"
 
@@ -24,6 +26,13 @@ class TileWidget final : public QFrame {
   void Show(const SlotState& state, std::chrono::system_clock::time_point now);
   // Only the elapsed time of a running session moves; called once a second while it runs.
   void Tick(std::chrono::system_clock::time_point now);
+
+  // Where the state-changed event goes: the accessibility framework (a test listens here, since
+  // no accessibility bridge is active on the headless platform). The name-changed event is sent
+  // by QWidget::setAccessibleName itself.
+  std::function<void(QAccessibleEvent&)> sendAccessibilityEvent = [](QAccessibleEvent& event) {
+    QAccessible::updateAccessibility(&event);
+  };
 
   const SlotState& State() const { return state; }
   const TileView& View() const { return view; }
