@@ -40,7 +40,15 @@ TrackerSession::Instant PortRun::Now() const {
   return TrackerSession::Instant(clock.elapsed());
 }
 
+TrackerReport PortRun::Report() const {
+  TrackerReport report = session.Report();
+  report.slot = slotName;
+  report.started = started;
+  return report;
+}
+
 void PortRun::Start() {
+  started = std::chrono::system_clock::now();
   WriteTrace("# " + session.Report().port + ": seconds since the run started, -> to the tracker, " +
              "<- from it; password bytes masked");
   session.Start(Now());
@@ -61,7 +69,7 @@ void PortRun::Settle() {
       WriteTrace("# " + TrackerLine(session.Report()));
       trace->close();
     }
-    if (onFinished) onFinished(session.Report());
+    if (onFinished) onFinished(Report());
     return;
   }
   const auto due = session.NextDeadline();

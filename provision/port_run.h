@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -25,11 +26,16 @@ class PortRun final : public QObject {
   PortRun(const std::string& portName, std::vector<ProfileStep> steps, DeviceIdLookup deviceIdFor,
           const QElapsedTimer& clock, std::unique_ptr<QFile> trace, QObject* parent = nullptr);
 
+  // In a station: the slot the tracker is plugged into, named in the report.
+  void SetSlot(std::string slot) { slotName = std::move(slot); }
+
+  // Opens the port and begins; the report's `started` is now.
   void Start();
   // Ends the run now (Ctrl+C): the step under way fails for `reason`.
   void Abort(const std::string& reason);
 
-  const TrackerReport& Report() const { return session.Report(); }
+  // The session's report with the slot and the start.
+  TrackerReport Report() const;
   bool Finished() const { return session.Finished(); }
 
   std::function<void(const StepReport&)> onStepFinished;
@@ -47,6 +53,8 @@ class PortRun final : public QObject {
   QTimer deadline{this};
   std::unique_ptr<QFile> trace;
   bool reported = false;
+  std::optional<std::string> slotName;
+  std::chrono::system_clock::time_point started{};
 };
 
 }  // namespace corvel

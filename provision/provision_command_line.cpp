@@ -26,6 +26,7 @@ ProvisionCommandLine Refuse(const QString& reason) {
 }
 
 constexpr auto DESCRIPTION =
+    "       corvel-provision --watch [--watch-dir DIR] [--include-present] [options] PROFILE\n"
     "       corvel-provision --check PROFILE [--device-ids FILE]\n"
     "       corvel-provision --list-ports\n"
     "\n"
@@ -41,7 +42,14 @@ constexpr auto DESCRIPTION =
     "\n"
     "A report line (JSON) per tracker goes to standard output or --report FILE; progress goes "
     "to standard error. Exit status: 0 every tracker configured, 1 any failed, 2 a usage, "
-    "profile or device-ID file error (then no port is opened).";
+    "profile or device-ID file error (then no port is opened).\n"
+    "\n"
+    "With --watch it is a provisioning station: no PORT is given; every tracker plugged in (a "
+    "USB serial adapter appearing, or an entry appearing in --watch-dir DIR) is configured at "
+    "once, each slot on its own, and a tracker left plugged is not configured again. The report "
+    "lines add slot and started (UTC); --report FILE is appended to. Ctrl+C or SIGTERM ends the "
+    "sessions still running as interrupted and prints the summary; exit status 0 when every "
+    "session was configured, 1 otherwise or when DIR is removed.";
 
 }  // namespace
 
@@ -73,8 +81,21 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
       QStringLiteral("PROFILE"));
   const QCommandLineOption listPorts(QStringLiteral("list-ports"),
                                      QStringLiteral("Lists the serial ports the system reports."));
-  for (const auto* option :
-       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts}) {
+  const QCommandLineOption watch(
+      QStringLiteral("watch"),
+      QStringLiteral("A station: configures every tracker as it is plugged in (no PORT)."));
+  const QCommandLineOption watchDir(
+      QStringLiteral("watch-dir"),
+      QStringLiteral("With --watch: trackers are the entries (device nodes or links to one) "
+                     "appearing in DIR, named by the entry; removing one is the unplug. "
+                     "Without it: the system's USB serial adapters (needs a udev daemon)."),
+      QStringLiteral("DIR"));
+  const QCommandLineOption includePresent(
+      QStringLiteral("include-present"),
+      QStringLiteral(
+          "With --watch: also configures the trackers already plugged in at the start."));
+  for (const auto* option : {&help, &version, &deviceIds, &report, &trace, &quiet, &check,
+                             &listPorts, &watch, &watchDir, &includePresent}) {
     parser.addOption(*option);
   }
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
@@ -120,6 +141,27 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
     return line;
   }
 
+  if (!parser.isSet(watch) && (parser.isSet(watchDir) || parser.isSet(includePresent))) {
+    return Refuse(QStringLiteral("--watch-dir and --include-present need --watch"));
+  }
+  if (parser.isSet(watch)) {
+    if (positional.isEmpty()) return Refuse(QStringLiteral("--watch needs a PROFILE"));
+    if (positional.size() > 1) {
+      return Refuse(
+          QStringLiteral("--watch takes no PORT: trackers are configured as they are "
+                         "plugged in"));
+    }
+    if (parser.isSet(watchDir) && parser.value(watchDir).isEmpty()) {
+      return Refuse(QStringLiteral("--watch-dir needs a folder"));
+    }
+    line.action = ProvisionCommandLine::Action::Watch;
+    line.profile = positional.first();
+    line.report = parser.value(report);
+    line.traceDir = parser.value(trace);
+    line.watchDir = parser.value(watchDir);
+    line.includePresent = parser.isSet(includePresent);
+    return line;
+  }
   if (positional.isEmpty())
     return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
   if (positional.size() < 2) return Refuse(QStringLiteral("at least one PORT is needed"));

@@ -15,6 +15,7 @@
 #include "provision/fleet_run.h"
 #include "provision/port_list_text.h"
 #include "provision/provision_command_line.h"
+#include "provision/station_run.h"
 #include "serial/qt_port_list.h"
 
 namespace corvel {
@@ -76,6 +77,56 @@ void CatchInterrupts(QObject& owner, const std::function<void()>& interrupt) {
   });
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+}
+
+DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds) {
+  if (!deviceIds) return {};
+  const DeviceIdMap& map = *deviceIds;
+  return [&map](std::string_view imei) -> std::optional<std::string> {
+    const auto found = map.find(imei);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+// --watch: the station, until Ctrl+C (or its folder goes away).
+int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
+  auto steps = StepsFor(loaded.profile);
+  if (!steps) return EXIT_USAGE;
+  QFile report;
+  // A station's report grows over its runs: appended to, never truncated.
+  const bool opened = line.report.isEmpty()
+                          ? report.open(stdout, QIODevice::WriteOnly)
+                          : (report.setFileName(line.report),
+                             report.open(QIODevice::WriteOnly | QIODevice::Append));
+  if (!opened) {
+    std::fprintf(stderr, "corvel-provision: cannot write the report %s: %s\n",
+                 qPrintable(line.report), qPrintable(report.errorString()));
+    return EXIT_USAGE;
+  }
+  StationPlan plan;
+  plan.steps = std::move(*steps);
+  plan.deviceIdFor = LookupIn(loaded.deviceIds);
+  plan.watchDir = line.watchDir;
+  plan.includePresent = line.includePresent;
+  plan.traceDir = line.traceDir;
+
+  StationRun station(std::move(plan), report, line.quiet);
+  int status = 1;
+  std::string error;
+  const bool started = station.Start(
+      [&status](int exitStatus) {
+        status = exitStatus;
+        QCoreApplication::exit(exitStatus);
+      },
+      error);
+  if (!started) {
+    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+    return EXIT_USAGE;
+  }
+  CatchInterrupts(station, [&station] { station.Interrupt(); });
+  QCoreApplication::exec();
+  return status;
 }
 
 int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
@@ -161,6 +212,11 @@ int RunProvisionProgram(int argc, char** argv) {
       }
       std::printf("%s: ok: read_info, %s\n", qPrintable(line.profile), names.c_str());
       return 0;
+    }
+    case ProvisionCommandLine::Action::Watch: {
+      const auto loaded = Load(line);
+      if (!loaded) return EXIT_USAGE;
+      return Watch(line, *loaded);
     }
     case ProvisionCommandLine::Action::Run: {
       const auto loaded = Load(line);

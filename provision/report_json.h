@@ -1,10 +1,13 @@
 // A tracker's report as one line of JSON (JSON Lines), written with Qt's JSON classes:
 //   {"port":"/dev/ttyUSB0","imei":"356938035643809","result":"ok","steps":[{"step":"read_info",
 //    "result":"ok","tries":1,"ms":12}, ...],"ms":412}
-// A failed tracker adds "failed_step" and "reason"; "imei" is null when none was reported.
+// In a station it adds "slot" and "started" (UTC). A failed tracker adds "failed_step" and
+// "reason"; "imei" is null when none was reported.
 #pragma once
 
 #include <QByteArray>
+#include <chrono>
+#include <string>
 
 #include "provision/tracker_report.h"
 
@@ -12,5 +15,7 @@ namespace corvel {
 
 // The object's compact JSON and a line feed.
 QByteArray ReportLine(const TrackerReport& report);
+// "2026-12-15T13:45:07.123Z": UTC, ISO 8601 with milliseconds.
+std::string UtcTimestamp(std::chrono::system_clock::time_point at);
 
 }  // namespace corvel

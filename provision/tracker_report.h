@@ -24,6 +24,8 @@ struct TrackerReport {
   std::string reason;      // empty when ok
   std::vector<StepReport> steps;
   std::chrono::milliseconds ms{0};
+  std::optional<std::string> slot;                  // the station's slot; none outside a station
+  std::chrono::system_clock::time_point started{};  // the session's start, UTC
 };
 
 }  // namespace corvel

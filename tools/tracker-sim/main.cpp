@@ -15,17 +15,26 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+int unplugPipe[2] = {-1, -1};  // SIGUSR1: pull the adapter out
 
-void OnSignal(int) {
+void Notify(int fd) {
   const int saved = errno;
   const char byte = 1;
-  [[maybe_unused]] const auto n = write(signalPipe[1], &byte, 1);
+  [[maybe_unused]] const auto n = write(fd, &byte, 1);
   errno = saved;
 }
 
+void OnSignal(int) {
+  Notify(signalPipe[1]);
+}
+
+void OnUnplug(int) {
+  Notify(unplugPipe[1]);
+}
+
 bool InstallSignals() {
-  if (pipe(signalPipe) != 0) return false;
-  for (int fd : signalPipe) {
+  if (pipe(signalPipe) != 0 || pipe(unplugPipe) != 0) return false;
+  for (int fd : {signalPipe[0], signalPipe[1], unplugPipe[0], unplugPipe[1]}) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
@@ -34,6 +43,8 @@ bool InstallSignals() {
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGINT, &action, nullptr) != 0) return false;
   if (sigaction(SIGTERM, &action, nullptr) != 0) return false;
+  action.sa_handler = OnUnplug;
+  if (sigaction(SIGUSR1, &action, nullptr) != 0) return false;
   signal(SIGPIPE, SIG_IGN);  // a reader of our stdout may go away first
   return true;
 }
@@ -58,5 +69,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   PtyEmulator emulator(parsed.options);
-  return emulator.Run(signalPipe[0]);
+  return emulator.Run(signalPipe[0], unplugPipe[0]);
 }

@@ -40,7 +40,12 @@ void PtyEmulator::Print(const std::string& text) const {
 void PtyEmulator::PointLink() {
   if (options.link.empty()) return;
   // Only a link of ours is ever replaced or removed: a file the user named by mistake stays.
-  const std::string temp = options.link + ".tmp" + std::to_string(getpid());
+  // The temporary name starts with a dot, which a station watching the folder leaves alone.
+  const auto slash = options.link.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : options.link.substr(0, slash + 1);
+  const std::string base =
+      slash == std::string::npos ? options.link : options.link.substr(slash + 1);
+  const std::string temp = folder + "." + base + ".tmp" + std::to_string(getpid());
   if (!IsAbsentOrSymlink(options.link) || !IsAbsentOrSymlink(temp)) {
     std::fprintf(stderr, "tracker-sim: %s exists and is not a symbolic link; not replacing it\n",
                  options.link.c_str());
@@ -82,6 +87,16 @@ void PtyEmulator::DropLine() {
   RemoveLink();
   Print("HANGUP");
   if (options.backAfter) reopenAt = Clock::now() + *options.backAfter;
+}
+
+void PtyEmulator::Unplug() {
+  // As an adapter pulled out: its name goes first, then the line.
+  RemoveLink();
+  line.Close();
+  outgoing.clear();
+  unplugAt.reset();
+  reopenAt.reset();
+  Print("UNPLUGGED");
 }
 
 void PtyEmulator::Schedule(Response response, Clock::time_point earliest) {
@@ -145,6 +160,7 @@ std::optional<timespec> PtyEmulator::PollTimeout(Clock::time_point now) const {
   std::optional<Clock::time_point> wake;
   if (!outgoing.empty()) wake = outgoing.front().due;
   if (reopenAt && (!wake || *reopenAt < *wake)) wake = reopenAt;
+  if (unplugAt && (!wake || *unplugAt < *wake)) wake = unplugAt;
   if (line.IsOpen() && lineQuietUntil > now && (!wake || lineQuietUntil < *wake)) {
     wake = lineQuietUntil;
   }
@@ -158,7 +174,7 @@ std::optional<timespec> PtyEmulator::PollTimeout(Clock::time_point now) const {
                   static_cast<long>(std::chrono::nanoseconds(wait - seconds).count())};
 }
 
-int PtyEmulator::Run(int stopFd) {
+int PtyEmulator::Run(int stopFd, int unplugFd) {
   if (!options.imei.empty()) device.SetImei(options.imei);
   device.Faults().SetEvery(options.everyFault);
   if (options.nextFaultCount > 0) {
@@ -171,10 +187,11 @@ int PtyEmulator::Run(int stopFd) {
   device.SetHangUpAfter(options.hangUpAfter);
 
   if (!OpenLine()) return 1;
+  if (options.unplugAfter) unplugAt = Clock::now() + *options.unplugAfter;
   for (;;) {
-    pollfd fds[2] = {{stopFd, POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
+    pollfd fds[3] = {{stopFd, POLLIN, 0}, {unplugFd, POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
     const bool watchLine = line.IsOpen() && Clock::now() >= lineQuietUntil;
-    const nfds_t count = watchLine ? 2 : 1;
+    const nfds_t count = watchLine ? 3 : 2;
     const auto timeout = PollTimeout(Clock::now());
     const int ready = ppoll(fds, count, timeout ? &*timeout : nullptr, nullptr);
     if (ready < 0 && errno != EINTR) {
@@ -182,13 +199,19 @@ int PtyEmulator::Run(int stopFd) {
       break;
     }
     if (fds[0].revents & POLLIN) break;
-    if (watchLine && (fds[1].revents & POLLIN)) ReadCommands();
-    if (watchLine && !(fds[1].revents & POLLIN) && (fds[1].revents & (POLLHUP | POLLERR))) {
+    if (fds[1].revents & POLLIN) {
+      char drained[16];
+      [[maybe_unused]] const auto n = read(unplugFd, drained, sizeof drained);
+      if (line.IsOpen()) Unplug();
+    }
+    if (watchLine && (fds[2].revents & POLLIN)) ReadCommands();
+    if (watchLine && !(fds[2].revents & POLLIN) && (fds[2].revents & (POLLHUP | POLLERR))) {
       // Not expected while we hold the other side, but a hung-up master must not spin us.
       lineQuietUntil = Clock::now() + HANGUP_BACKOFF;
     }
 
     const auto now = Clock::now();
+    if (unplugAt && *unplugAt <= now) Unplug();
     if (line.IsOpen()) SendDue(now);
     if (reopenAt && *reopenAt <= now) {
       reopenAt.reset();

@@ -24,12 +24,15 @@ class PtyEmulator {
  public:
   explicit PtyEmulator(const SimOptions& options) : options(options) {}
 
-  // Serves until stopFd becomes readable (the signal pipe). Returns the exit status.
-  int Run(int stopFd);
+  // Serves until stopFd becomes readable (the signal pipe); unplugs when unplugFd does.
+  // Returns the exit status.
+  int Run(int stopFd, int unplugFd);
 
  private:
   bool OpenLine();
   void DropLine();
+  // The adapter pulled out: the link removed, then the line closed, for good.
+  void Unplug();
   struct Outgoing {
     Clock::time_point due;
     std::vector<std::uint8_t> bytes;
@@ -53,6 +56,7 @@ class PtyEmulator {
   std::deque<Outgoing> outgoing;
   Clock::time_point lineFreeAt{};  // paced output: when the line can take the next byte
   std::optional<Clock::time_point> reopenAt;
+  std::optional<Clock::time_point> unplugAt;
   Clock::time_point lineQuietUntil{};
   std::string linkedTo;  // the terminal our link points at; empty when we made none
 };

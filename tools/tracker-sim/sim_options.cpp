@@ -53,7 +53,10 @@ const char* const SIM_USAGE =
     "  --delay-ms N           pause of the delay fault (default 500)\n"
     "  --hangup-after N       close the line after the N-th reply\n"
     "  --back-after-ms M      then open a new line after M ms (a new PORT line)\n"
-    "  --link PATH            keep a symbolic link PATH to the current line\n"
+    "  --link PATH            keep a symbolic link PATH to the current line, made once the line\n"
+    "                         is ready (a tracker plugged into a watched folder)\n"
+    "  --unplug-after-ms N    N ms after the line opened, unplug: remove the link, then close\n"
+    "                         the line for good (SIGUSR1 unplugs at once)\n"
     "  --pace                 act at the line's speed (9600 baud, 8N1): a reply starts once the\n"
     "                         command's bytes would have arrived, and goes out byte by byte\n"
     "  --quiet                print only PORT lines\n"
@@ -93,7 +96,7 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
       o.link = value;
       ++i;
     } else if (arg == "--random-faults" || arg == "--fault-rate" || arg == "--delay-ms" ||
-               arg == "--hangup-after" || arg == "--back-after-ms") {
+               arg == "--hangup-after" || arg == "--back-after-ms" || arg == "--unplug-after-ms") {
       const auto n = number();
       if (!n) return fail("needs a whole number");
       if (arg == "--random-faults") o.randomSeed = *n;
@@ -104,6 +107,7 @@ ParsedOptions ParseSimOptions(std::span<const std::string_view> args) {
       if (arg == "--delay-ms") o.delay = std::chrono::milliseconds(*n);
       if (arg == "--hangup-after") o.hangUpAfter = *n;
       if (arg == "--back-after-ms") o.backAfter = std::chrono::milliseconds(*n);
+      if (arg == "--unplug-after-ms") o.unplugAfter = std::chrono::milliseconds(*n);
       ++i;
     } else {
       return fail("unknown option");

@@ -22,6 +22,7 @@ struct SimOptions {
   std::optional<std::chrono::milliseconds> delay;
   std::uint32_t hangUpAfter = 0;
   std::optional<std::chrono::milliseconds> backAfter;
+  std::optional<std::chrono::milliseconds> unplugAfter;
   std::string link;
   bool pace = false;
   bool quiet = false;

@@ -1,0 +1,92 @@
+#include "provision/station_run.h"
+
+#include <cstdio>
+
+#include "provision/progress_text.h"
+#include "provision/report_json.h"
+
+namespace corvel {
+namespace {
+
+void Progress(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+std::string StationSummaryLine(std::size_t configured, std::size_t skipped, std::size_t failed,
+                               std::chrono::milliseconds runTime) {
+  const std::size_t sessions = configured + skipped + failed;
+  const long long seconds = runTime.count() / 1000;
+  const double hours = static_cast<double>(runTime.count()) / 3'600'000.0;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "station: %zu %s in %02lld:%02lld:%02lld: %zu configured, %zu skipped, %zu failed; "
+                "%.1f trackers per hour",
+                sessions, sessions == 1 ? "tracker" : "trackers", seconds / 3600, seconds / 60 % 60,
+                seconds % 60, configured, skipped, failed,
+                hours > 0 ? static_cast<double>(sessions) / hours : 0.0);
+  return text;
+}
+
+StationRun::StationRun(StationPlan plan, QIODevice& reportOut, bool quietRun, QObject* parent)
+    : QObject(parent),
+      watched(plan.watchDir),
+      station(std::move(plan), this),
+      report(reportOut),
+      quiet(quietRun) {}
+
+bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
+  done = std::move(whenDone);
+  runTime.start();
+  if (!quiet) {
+    station.onSlotChanged = [](const SlotState& slot) {
+      if (slot.phase == SlotPhase::Running && slot.stepsDone == 0) {
+        Progress(slot.slot + ": tracker plugged in (" + slot.port + ")");
+      }
+    };
+    station.onStepFinished = [](const std::string& slot, const StepReport& step) {
+      Progress(StepLine(slot, step));
+    };
+  }
+  station.onSessionFinished = [this](const TrackerReport& tracker) { Finished(tracker); };
+  station.onNotice = [](const std::string& line) { Progress(line); };
+  station.onWatchLost = [this](const std::string& reason) {
+    Progress("corvel-provision: " + reason + "; ending once the sessions running have finished");
+    lost = true;
+    if (station.Running() == 0) End();
+  };
+  if (!station.Start(error)) return false;
+  Progress(std::string("corvel-provision: station ready, watching ") +
+           (watched.isEmpty() ? std::string("the USB serial adapters") : watched.toStdString()) +
+           " (Ctrl+C ends)");
+  return true;
+}
+
+void StationRun::Interrupt() {
+  station.Interrupt();
+  End();
+}
+
+void StationRun::Finished(const TrackerReport& tracker) {
+  report.write(ReportLine(tracker));
+  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
+  // No `skipped` outcome yet: every session is configured or failed.
+  (tracker.ok ? configured : failed) += 1;
+  if (!tracker.ok || !quiet) {
+    TrackerReport shown = tracker;
+    shown.port = tracker.slot.value_or(tracker.port);
+    Progress(TrackerLine(shown));
+  }
+  if (lost && station.Running() == 0) End();
+}
+
+void StationRun::End() {
+  if (ended) return;
+  ended = true;
+  Progress(StationSummaryLine(configured, skipped, failed,
+                              std::chrono::milliseconds(runTime.elapsed())));
+  if (done) done(failed == 0 && !lost ? 0 : 1);
+}
+
+}  // namespace corvel

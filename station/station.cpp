@@ -1,0 +1,251 @@
+#include "station/station.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include "provision/port_run.h"
+#include "provision/progress_text.h"
+#include "provision/report_json.h"
+#include "station/folder_watch.h"
+#include "station/open_retry.h"
+#include "station/udev_watch.h"
+
+namespace corvel {
+namespace {
+
+constexpr std::string_view OPEN_STEP = "open";
+constexpr std::string_view READ_INFO = "read_info";
+constexpr std::string_view DEVICE_ID = "device_id";
+constexpr std::string_view INTERRUPTED = "interrupted";
+
+}  // namespace
+
+struct Station::Slot {
+  SlotState state;
+  PortRun* run = nullptr;        // a child of the station while its session runs
+  bool sessionOpen = false;      // appeared and not yet reported (running, or its open retried)
+  bool pending = false;          // plugged while paused: starts on resume
+  std::uint64_t generation = 0;  // one per appearance: a late timer or run of an older one is idle
+  std::chrono::milliseconds appearedAt{0};
+};
+
+Station::Station(StationPlan stationPlan, QObject* parent)
+    : QObject(parent), plan(std::move(stationPlan)) {}
+
+Station::~Station() = default;
+
+bool Station::Start(std::string& error) {
+  clock.start();
+  if (!plan.traceDir.isEmpty() && !QDir(plan.traceDir).mkpath(QStringLiteral("."))) {
+    error = "cannot make the trace folder " + plan.traceDir.toStdString();
+    return false;
+  }
+  if (plan.watchDir.isEmpty()) {
+    watch = std::make_unique<UdevWatch>();
+  } else {
+    watch = std::make_unique<FolderWatch>(plan.watchDir);
+  }
+  watch->onPlugged = [this](const PluggedEntry& entry) { Plugged(entry); };
+  watch->onUnplugged = [this](const std::string& name) { Unplugged(name); };
+  watch->onNotice = [this](const std::string& line) { Notice(line); };
+  watch->onLost = [this](const std::string& reason) { WatchLost(reason); };
+  return watch->Start(plan.includePresent, error);
+}
+
+std::size_t Station::Running() const {
+  std::size_t running = 0;
+  for (const auto& [name, slot] : bySlot) running += slot->sessionOpen ? 1 : 0;
+  return running;
+}
+
+void Station::SetPaused(bool pause) {
+  paused = pause;
+  if (paused) return;
+  for (auto& [name, slot] : bySlot) {
+    if (!slot->pending) continue;
+    slot->pending = false;
+    Begin(*slot);
+  }
+}
+
+void Station::Interrupt() {
+  for (auto& [name, slot] : bySlot) {
+    if (!slot->sessionOpen) continue;
+    if (slot->run != nullptr) {
+      slot->run->Abort(std::string(INTERRUPTED));
+    } else {
+      EndUnopened(*slot, std::string(INTERRUPTED));
+    }
+  }
+}
+
+void Station::Plugged(const PluggedEntry& entry) {
+  if (const auto owner = book.Plugged(entry.slot, entry.deviceKey)) {
+    Notice(entry.slot + ": the same device as " + *owner + " (" + entry.device + "); left alone");
+    return;
+  }
+  auto& held = bySlot[entry.slot];
+  if (!held) held = std::make_unique<Slot>();
+  Slot& slot = *held;
+  if (slot.sessionOpen) Unplugged(entry.slot);  // a watch never does this; a new tracker wins
+  ++slot.generation;
+  slot.state = SlotState{};
+  slot.state.slot = entry.slot;
+  slot.state.port = entry.device;
+  slot.state.stepCount = StepNames().size();
+  slot.appearedAt = std::chrono::milliseconds(clock.elapsed());
+  if (paused) {
+    slot.pending = true;
+    slot.state.phase = SlotPhase::Waiting;
+    Changed(slot);
+    return;
+  }
+  Begin(slot);
+}
+
+void Station::Begin(Slot& slot) {
+  slot.sessionOpen = true;
+  slot.state.started = std::chrono::system_clock::now();
+  slot.appearedAt = std::chrono::milliseconds(clock.elapsed());
+  TryOpen(slot);
+}
+
+void Station::TryOpen(Slot& slot) {
+  auto* run =
+      new PortRun(slot.state.port, plan.steps, plan.deviceIdFor, clock, OpenTrace(slot), this);
+  run->SetSlot(slot.state.slot);
+  const std::uint64_t generation = slot.generation;
+  run->onStepFinished = [this, &slot, generation](const StepReport& step) {
+    if (slot.generation == generation) StepFinished(slot, step);
+  };
+  run->onFinished = [this, &slot, generation, run](const TrackerReport& report) {
+    run->deleteLater();
+    if (slot.generation != generation || slot.run != run) return;
+    slot.run = nullptr;
+    RunFinished(slot, report);
+  };
+  slot.run = run;
+  slot.state.phase = SlotPhase::Running;
+  slot.state.step = std::string(READ_INFO);
+  Changed(slot);
+  run->Start();
+}
+
+void Station::RunFinished(Slot& slot, const TrackerReport& finished) {
+  const auto since = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
+  const bool notOpened = finished.failedStep == OPEN_STEP && finished.steps.empty();
+  if (notOpened) {
+    if (const auto wait = NextOpenTry(since)) {
+      // Not ready yet (udev still setting it up, a modem manager probing it): try again soon.
+      slot.state.phase = SlotPhase::Waiting;
+      Changed(slot);
+      const std::uint64_t generation = slot.generation;
+      const std::string name = slot.state.slot;
+      QTimer::singleShot(*wait, this, [this, name, generation] {
+        const auto found = bySlot.find(name);
+        if (found == bySlot.end()) return;
+        Slot& retried = *found->second;
+        if (retried.generation != generation || !retried.sessionOpen || retried.run) return;
+        TryOpen(retried);
+      });
+      return;
+    }
+  }
+  TrackerReport report = finished;
+  report.started = slot.state.started;
+  if (notOpened) report.ms = since;
+  Report(slot, std::move(report));
+}
+
+void Station::StepFinished(Slot& slot, const StepReport& step) {
+  const auto names = StepNames();
+  ++slot.state.stepsDone;
+  if (step.step == READ_INFO && step.ok && slot.run != nullptr) {
+    slot.state.imei = slot.run->Report().imei;
+    if (plan.deviceIdFor && slot.state.imei) {
+      slot.state.deviceId = plan.deviceIdFor(*slot.state.imei);
+    }
+  }
+  slot.state.step =
+      step.ok && slot.state.stepsDone < names.size() ? names[slot.state.stepsDone] : std::string{};
+  slot.state.ms = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
+  Changed(slot);
+  if (onStepFinished) onStepFinished(slot.state.slot, step);
+}
+
+void Station::Unplugged(const std::string& name) {
+  if (!book.Unplugged(name)) return;
+  const auto found = bySlot.find(name);
+  if (found == bySlot.end()) return;
+  Slot& slot = *found->second;
+  if (slot.sessionOpen) {
+    if (slot.run != nullptr) {
+      slot.run->Abort(std::string(LINE_LOST));
+    } else {
+      EndUnopened(slot, std::string(LINE_LOST));
+    }
+  }
+  ++slot.generation;
+  slot.pending = false;
+  slot.sessionOpen = false;
+  slot.state = SlotState{};
+  slot.state.slot = name;
+  Changed(slot);
+}
+
+void Station::EndUnopened(Slot& slot, const std::string& reason) {
+  TrackerReport report;
+  report.port = slot.state.port;
+  report.failedStep = std::string(OPEN_STEP);
+  report.reason = reason;
+  report.slot = slot.state.slot;
+  report.started = slot.state.started;
+  report.ms = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
+  Report(slot, std::move(report));
+}
+
+void Station::Report(Slot& slot, TrackerReport report) {
+  slot.sessionOpen = false;
+  slot.state.phase = report.ok ? SlotPhase::Configured : SlotPhase::Failed;
+  slot.state.imei = report.imei;
+  slot.state.failedStep = report.failedStep;
+  slot.state.reason = report.reason;
+  slot.state.ms = report.ms;
+  slot.state.step.clear();
+  Changed(slot);
+  if (onSessionFinished) onSessionFinished(report);
+}
+
+void Station::WatchLost(const std::string& reason) {
+  if (onWatchLost) onWatchLost(reason);
+}
+
+void Station::Changed(const Slot& slot) const {
+  if (onSlotChanged) onSlotChanged(slot.state);
+}
+
+void Station::Notice(const std::string& line) const {
+  if (onNotice) onNotice(line);
+}
+
+std::unique_ptr<QFile> Station::OpenTrace(const Slot& slot) {
+  if (plan.traceDir.isEmpty()) return nullptr;
+  // One file per session, named by its slot and start: a retried open rewrites its own.
+  const std::string name = TraceFileName(slot.state.slot + "-" + UtcTimestamp(slot.state.started));
+  auto file = std::make_unique<QFile>(QDir(plan.traceDir).filePath(QString::fromStdString(name)));
+  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    Notice("cannot write the trace " + file->fileName().toStdString() + ": " +
+           file->errorString().toStdString());
+    return nullptr;
+  }
+  return file;
+}
+
+std::vector<std::string> Station::StepNames() const {
+  std::vector<std::string> names{std::string(READ_INFO)};
+  if (plan.deviceIdFor) names.emplace_back(DEVICE_ID);
+  for (const ProfileStep& step : plan.steps) names.emplace_back(step.name);
+  return names;
+}
+
+}  // namespace corvel

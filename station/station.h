@@ -1,0 +1,98 @@
+// The provisioning station: trackers configured the moment they are plugged in. A slot watch
+// (a watched folder, or the system's USB serial adapters through udev) reports trackers
+// plugged and unplugged; every appearance is one session on its own PortRun, all on this
+// thread's event loop, so a slow tracker never holds up another slot.
+//
+//   plugged ─► [paused: Waiting] ─► open (retried up to 2 s) ─► session ─► onSessionFinished
+//   unplugged mid-session ─► "line lost" at once          stays plugged ─► not configured again
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "profile/profile_steps.h"
+#include "provision/tracker_report.h"
+#include "provision/tracker_session.h"
+#include "station/slot_book.h"
+#include "station/slot_state.h"
+
+namespace corvel {
+
+class PortRun;
+class SlotWatch;
+struct PluggedEntry;
+
+struct StationPlan {
+  std::vector<ProfileStep> steps;  // after Read Info, as for corvel-provision
+  DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
+  QString watchDir;                // empty: the system's USB serial adapters (udev)
+  bool includePresent = false;
+  QString traceDir;  // empty: no traces
+};
+
+class Station final : public QObject {
+  Q_OBJECT
+
+ public:
+  Station(StationPlan plan, QObject* parent = nullptr);
+  ~Station() override;
+
+  // Begins watching. False with the reason when the folder (or udev) cannot be watched.
+  bool Start(std::string& error);
+  // Paused: no new session starts; running ones finish; trackers plugged meanwhile wait
+  // (SlotPhase::Waiting) and start on resume.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused; }
+  // Ends every running session as "interrupted" (each reported through onSessionFinished).
+  void Interrupt();
+  // Sessions running now (an open being retried included).
+  std::size_t Running() const;
+
+  // Any change of one slot: first seen, session started, step started/finished, outcome, emptied.
+  std::function<void(const SlotState&)> onSlotChanged;
+  // A step of a slot's session has ended, well or not (progress lines).
+  std::function<void(const std::string& slot, const StepReport& step)> onStepFinished;
+  // One per session, when it has ended (the report line's content; the TrackerReport carries
+  // `slot` and `started`).
+  std::function<void(const TrackerReport&)> onSessionFinished;
+  // One line for the operator: an entry that is not a serial device, two entries for one device...
+  std::function<void(const std::string&)> onNotice;
+  // The watched folder went away: running sessions finish, then the station stops watching.
+  std::function<void(const std::string& reason)> onWatchLost;
+
+ private:
+  struct Slot;
+
+  void Plugged(const PluggedEntry& entry);
+  void Unplugged(const std::string& name);
+  void WatchLost(const std::string& reason);
+  // One try at opening the slot's tracker and running its session.
+  void Begin(Slot& slot);
+  void TryOpen(Slot& slot);
+  void RunFinished(Slot& slot, const TrackerReport& finished);
+  void StepFinished(Slot& slot, const StepReport& step);
+  // Ends the session of a slot whose open is being retried, without a PortRun.
+  void EndUnopened(Slot& slot, const std::string& reason);
+  void Report(Slot& slot, TrackerReport report);
+  void Changed(const Slot& slot) const;
+  void Notice(const std::string& line) const;
+  std::unique_ptr<QFile> OpenTrace(const Slot& slot);
+  std::vector<std::string> StepNames() const;
+
+  StationPlan plan;
+  QElapsedTimer clock;
+  std::unique_ptr<SlotWatch> watch;
+  SlotBook book;
+  std::map<std::string, std::unique_ptr<Slot>> bySlot;  // every slot seen, by name
+  bool paused = false;
+};
+
+}  // namespace corvel

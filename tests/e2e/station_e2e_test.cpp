@@ -1,0 +1,313 @@
+// corvel-provision --watch as an operator runs it: a watched folder, tracker-sim programs
+// plugged into it (their --link) and pulled out, the report lines and the exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "tests/support/tracker_sim_process.h"
+
+namespace corvel::testing {
+namespace {
+
+const QString PROGRAM = QStringLiteral(CORVEL_PROVISION_PATH);
+const QString EXAMPLE_PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+constexpr auto IMEI_A = "490154203237518";
+constexpr auto IMEI_B = "356938035643809";
+constexpr int WAIT_MS = 30'000;
+
+// One station run: the folder it watches, the emulators plugged into it, its report.
+class Scene {
+ public:
+  Scene() : watched(work.filePath(QStringLiteral("slots"))) { QDir().mkpath(watched); }
+  ~Scene() {
+    if (station.state() != QProcess::NotRunning) {
+      station.kill();
+      station.waitForFinished();
+    }
+  }
+
+  QString Slot(const QString& name) const { return watched + u'/' + name; }
+  const QString& Watched() const { return watched; }
+
+  void Start(const QStringList& extra = {}) {
+    station.start(PROGRAM,
+                  QStringList{"--watch", "--watch-dir", watched, "--report", ReportPath()} + extra +
+                      QStringList{EXAMPLE_PROFILE});
+    station.setReadChannel(QProcess::StandardError);
+    // Trackers are plugged only once the station says it is ready.
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(QStringLiteral("ready")) && waited.elapsed() < WAIT_MS &&
+           station.state() != QProcess::NotRunning) {
+      station.waitForReadyRead(100);
+      err += QString::fromUtf8(station.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("ready"))) << err.toStdString();
+  }
+
+  TrackerSimProcess& Plug(const QString& slot, std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"--quiet", "--link", Slot(slot).toStdString()});
+    sims.push_back(std::make_unique<TrackerSimProcess>(std::move(args)));
+    EXPECT_TRUE(sims.back()->Started()) << slot.toStdString();
+    return *sims.back();
+  }
+
+  // Waits for the station's first `count` report lines (or its end).
+  void WaitForReports(std::size_t count) {
+    QElapsedTimer waited;
+    waited.start();
+    while (Reports().size() < count && waited.elapsed() < WAIT_MS &&
+           station.state() != QProcess::NotRunning) {
+      station.waitForReadyRead(50);
+      err += QString::fromUtf8(station.readAllStandardError());
+    }
+  }
+
+  // Ctrl+C when still running; the exit status.
+  int Finish() {
+    if (station.state() != QProcess::NotRunning) {
+      ::kill(static_cast<pid_t>(station.processId()), SIGINT);
+    }
+    station.waitForFinished(WAIT_MS);
+    err += QString::fromUtf8(station.readAllStandardError());
+    return station.exitStatus() == QProcess::NormalExit ? station.exitCode() : -1;
+  }
+
+  std::vector<QJsonObject> Reports() const {
+    QFile file(ReportPath());
+    std::vector<QJsonObject> objects;
+    if (!file.open(QIODevice::ReadOnly)) return objects;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (!line.isEmpty()) objects.push_back(QJsonDocument::fromJson(line).object());
+    }
+    return objects;
+  }
+
+  QString ReportPath() const { return work.filePath(QStringLiteral("report.jsonl")); }
+  const QString& Err() const { return err; }
+  QProcess& Station() { return station; }
+
+ private:
+  QTemporaryDir work;
+  QString watched;
+  QProcess station;
+  QString err;
+  std::vector<std::unique_ptr<TrackerSimProcess>> sims;
+};
+
+// A report line in a few words: "slot result [failed_step reason] [imei]"; "*" matches any step.
+QString Outcome(const QJsonObject& line, bool anyStep) {
+  QString text = line["slot"].toString() + u' ' + line["result"].toString();
+  if (line["result"].toString() == QStringLiteral("failed")) {
+    text += u' ' + (anyStep ? QStringLiteral("*") : line["failed_step"].toString()) + u' ' +
+            line["reason"].toString();
+  }
+  if (line["imei"].isString()) text += u' ' + line["imei"].toString();
+  return text;
+}
+
+struct PlugScenario {
+  const char* name;
+  std::function<void(Scene&)> act;  // starts the station, plugs, unplugs, waits for reports
+  QStringList outcomes;             // every report line, in any order
+  QStringList notices;              // on standard error
+  int exitCode;
+};
+
+QStringList Flood(int count) {
+  QStringList outcomes;
+  for (int i = 0; i < count; ++i) {
+    outcomes << QStringLiteral("f%1 ok 356938035643809").arg(i, 3, 10, QChar(u'0'));
+  }
+  return outcomes;
+}
+
+TEST(Station, PlugScenarios) {
+  const std::vector<PlugScenario> scenarios = {
+      {"three plugged, one silent: the silent one is still running at Ctrl+C",
+       [](Scene& s) {
+         s.Start();
+         s.Plug("slot-1", {"--imei", IMEI_A});
+         s.Plug("slot-2", {"--imei", IMEI_B, "--fault", "split"});
+         s.Plug("slot-3", {"--fault", "silence"});
+         s.WaitForReports(2);
+       },
+       {"slot-1 ok 490154203237518", "slot-2 ok 356938035643809",
+        "slot-3 failed read_info interrupted"},
+       {"station: 3 trackers", "2 configured, 0 skipped, 1 failed"},
+       1},
+      {"unplugged mid-session, beside one left alone",
+       [](Scene& s) {
+         s.Start();
+         s.Plug("slot-1", {"--pace", "--unplug-after-ms", "150"});
+         s.Plug("slot-2");
+         s.WaitForReports(2);
+       },
+       {"slot-1 failed * line lost 356938035643809", "slot-2 ok 356938035643809"},
+       {},
+       1},
+      {"unplugged and replugged with another IMEI: a new session; staying plugged: none",
+       [](Scene& s) {
+         s.Start();
+         auto& first = s.Plug("slot-1", {"--imei", IMEI_A});
+         s.WaitForReports(1);
+         first.Stop();  // removes its link and closes its line
+         s.Plug("slot-1", {"--imei", IMEI_B});
+         s.WaitForReports(2);
+       },
+       {"slot-1 ok 490154203237518", "slot-1 ok 356938035643809"},
+       {"station: 2 trackers"},
+       0},
+      {"a file and a dangling link are not trackers",
+       [](Scene& s) {
+         s.Start();
+         QFile notes(s.Slot("notes.txt"));
+         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+         notes.close();
+         ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/ttyUSB9"), s.Slot("ghost")));
+         s.Plug("slot-1");
+         s.WaitForReports(1);
+       },
+       {"slot-1 ok 356938035643809"},
+       {"notes.txt: not a serial device", "ghost: not a serial device"},
+       0},
+      {"two names for one device: one session, the second named",
+       [](Scene& s) {
+         s.Start();
+         auto& sim = s.Plug("slot-1");
+         ASSERT_TRUE(QFile::link(QString::fromStdString(sim.PortPath()), s.Slot("slot-1b")));
+         s.WaitForReports(1);
+       },
+       {"slot-1 ok 356938035643809"},
+       {"slot-1b: the same device as slot-1"},
+       0},
+      {"present at start: left alone",
+       [](Scene& s) {
+         s.Plug("early");
+         s.Start();
+         s.Plug("slot-2");
+         s.WaitForReports(1);
+       },
+       {"slot-2 ok 356938035643809"},
+       {},
+       0},
+      {"present at start with --include-present: configured",
+       [](Scene& s) {
+         s.Plug("early", {"--imei", IMEI_A});
+         s.Start({"--include-present"});
+         s.WaitForReports(1);
+       },
+       {"early ok 490154203237518"},
+       {},
+       0},
+      {"an adapter that never becomes ready fails at open after its retries",
+       [](Scene& s) {
+         // A terminal whose other side is never unlocked: opening it fails every time.
+         const int master = posix_openpt(O_RDWR | O_NOCTTY);
+         ASSERT_GE(master, 0);
+         ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(ptsname(master)), s.Slot("stuck")));
+         s.Start({"--include-present"});
+         s.WaitForReports(1);
+         ::close(master);
+       },
+       {"stuck failed open"},
+       {},
+       1},
+      {"a flood of 100 trackers: each served once",
+       [](Scene& s) {
+         s.Start({"--quiet"});
+         for (int i = 0; i < 100; ++i) s.Plug(QStringLiteral("f%1").arg(i, 3, 10, QChar(u'0')));
+         s.WaitForReports(100);
+       },
+       Flood(100),
+       {"station: 100 trackers", "100 configured"},
+       0},
+      {"the watched folder removed: running sessions end, then the station",
+       [](Scene& s) {
+         s.Start();
+         s.Plug("slot-1", {"--fault", "silence"});
+         s.Station().waitForReadyRead(1000);  // its session has begun
+         QDir(s.Watched()).removeRecursively();
+         s.Station().waitForFinished(WAIT_MS);
+       },
+       {"slot-1 failed read_info line lost"},
+       {"was removed"},
+       1},
+  };
+  const QRegularExpression utc(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)"));
+  for (const PlugScenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    Scene scene;
+    scenario.act(scene);
+    const int status = scene.Finish();
+    const auto reports = scene.Reports();
+    QStringList got;
+    for (const QJsonObject& line : reports) {
+      const bool anyStep = scenario.outcomes.contains(Outcome(line, true));
+      QString outcome = Outcome(line, anyStep);
+      // An unopened adapter's reason is the system's own words.
+      if (line["failed_step"].toString() == QStringLiteral("open")) {
+        outcome = line["slot"].toString() + QStringLiteral(" failed open");
+      }
+      got << outcome;
+      EXPECT_TRUE(utc.match(line["started"].toString()).hasMatch())
+          << line["started"].toString().toStdString();
+      EXPECT_TRUE(line["port"].toString().startsWith(QStringLiteral("/dev/pts/")))
+          << line["port"].toString().toStdString();
+    }
+    QStringList expected = scenario.outcomes;
+    got.sort();
+    expected.sort();
+    EXPECT_EQ(got.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    for (const QString& notice : scenario.notices) {
+      EXPECT_TRUE(scene.Err().contains(notice)) << notice.toStdString() << " in\n"
+                                                << scene.Err().toStdString();
+    }
+    EXPECT_EQ(status, scenario.exitCode) << scene.Err().toStdString();
+  }
+}
+
+TEST(Station, UsageErrorsWatchNothing) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("a-file")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const std::vector<std::pair<const char*, QStringList>> cases = {
+      {"--watch with a PORT", {"--watch", EXAMPLE_PROFILE, "/dev/ttyUSB0"}},
+      {"--watch without a profile", {"--watch"}},
+      {"--watch-dir without --watch", {"--watch-dir", dir.path(), EXAMPLE_PROFILE, "/dev/ttyS0"}},
+      {"--include-present without --watch", {"--include-present", EXAMPLE_PROFILE, "/dev/ttyS0"}},
+      {"a folder that does not exist",
+       {"--watch", "--watch-dir", dir.filePath("missing"), EXAMPLE_PROFILE}},
+      {"a file for a folder", {"--watch", "--watch-dir", file.fileName(), EXAMPLE_PROFILE}},
+      {"a missing profile", {"--watch", "--watch-dir", dir.path(), dir.filePath("none.ini")}},
+  };
+  for (const auto& [name, arguments] : cases) {
+    QProcess process;
+    process.start(PROGRAM, arguments);
+    ASSERT_TRUE(process.waitForFinished(WAIT_MS)) << name;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << name << ": " << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("ready"))) << name;
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace corvel::testing
