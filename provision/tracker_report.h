@@ -20,6 +20,7 @@ struct TrackerReport {
   std::string port;                 // as the operator gave it
   std::optional<std::string> imei;  // 15 digits; none when Read Info did not report one
   bool ok = false;
+  bool skipped = false;  // with ok: it had these settings already, only Read Info was sent
   std::string failedStep;  // empty when ok; "open" when the port could not be used
   std::string reason;      // empty when ok
   std::vector<StepReport> steps;
