@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <QUuid>
 
-#include "history/history.h"
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
 #include "provision/device_id_map_file.h"
@@ -13,13 +12,6 @@
 #include "station_window/profile_summary.h"
 
 namespace corvel {
-namespace {
-
-// The journal has every record already; this only spares the database a replay at next start.
-constexpr std::chrono::milliseconds HISTORY_FINISH_TIMEOUT{3000};
-
-}  // namespace
-
 StationApp::StationApp(StationCommandLine commandLine)
     : line(std::move(commandLine)),
       window(StationControls{
@@ -48,7 +40,7 @@ void StationApp::Start() {
 
 void StationApp::Finish() {
   station.reset();
-  if (history) history->Finish(HISTORY_FINISH_TIMEOUT);
+  if (history) history->Finish();
 }
 
 ProfileUse StationApp::UseProfile(const QString& path) {
@@ -92,13 +84,13 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     options.skipDone = line.skipDone;
     options.profileName = QString::fromStdString(profileName);
     std::string error;
-    history = History::Open(options, error);
+    history = OpenHistoryLink(options, error);
     if (!history) {
       use.problems.push_back("The history cannot be opened: " + error);
       return use;
     }
-    stationName = history->Station().toStdString();
-    use.historyPlace = history->Place().toStdString();
+    stationName = history->Station();
+    use.historyPlace = history->Place();
   }
 
   StationPlan plan;

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "provision/device_id_map.h"
+#include "station_window/history_link.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_window.h"
 
 namespace corvel {
 
-class History;
 class Station;
 
 class StationApp final : public QObject {
@@ -43,7 +43,7 @@ class StationApp final : public QObject {
   StationCommandLine line;
   StationWindow window;
   std::optional<DeviceIdMap> deviceIds;
-  std::unique_ptr<History> history;
+  std::unique_ptr<HistoryLink> history;
   std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
   std::string stationName;
   std::string profileName;
