@@ -1,0 +1,160 @@
+// The station window on the real station: tracker-sim programs plugged into a watched folder
+// (their --link), one silent, one pulled out mid-session. The tiles' texts, states and
+// accessible names, the counters, the lock, closing with a session running, and the export.
+#include "station_window/station_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "station/station.h"
+#include "station_window/tile_wall.h"
+#include "station_window/tile_widget.h"
+#include "tests/support/tracker_sim_process.h"
+
+namespace corvel {
+namespace {
+
+const QString EXAMPLE_PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+constexpr int WAIT_MS = 30'000;
+
+struct PlugCase {
+  const char* slot;
+  std::vector<std::string> simArgs;
+  // The tile once the scene has settled: its phase, accessible name and outcome text.
+  SlotPhase phase;
+  const char* accessibleName;
+  const char* outcomeText;
+  // The session's record once the window has closed: "result failed_step reason".
+  const char* record;
+};
+
+QString TileOutcomeText(TileWidget& tile) {
+  for (QLabel* label : tile.findChildren<QLabel*>()) {
+    if (label->text().contains(QLatin1String("EMPTY")) ||
+        label->text().contains(QLatin1String("RUNNING")) ||
+        label->text().contains(QLatin1String("CONFIGURED")) ||
+        label->text().contains(QLatin1String("FAILED"))) {
+      return label->text();
+    }
+  }
+  return {};
+}
+
+TEST(StationApp, ThreeTrackersOnTheWall) {
+  const std::vector<PlugCase> plugs = {
+      {"slot-1",
+       {"--imei", "490154203237518"},
+       SlotPhase::Configured,
+       "slot-1: configured, IMEI 490154203237518",
+       "\u2714 CONFIGURED",
+       "ok  "},
+      // Silent: still running when the window is closed, and ended as interrupted.
+      {"slot-2",
+       {"--fault", "silence"},
+       SlotPhase::Running,
+       "slot-2: running read_info, step 1 of 13",
+       "\u25B6 RUNNING",
+       "failed read_info interrupted"},
+      // Pulled out mid-session: the session fails, the slot is empty again.
+      {"slot-10",
+       {"--pace", "--unplug-after-ms", "150"},
+       SlotPhase::Empty,
+       "slot-10: empty",
+       "\u25CB EMPTY",
+       "failed * line lost"},
+  };
+
+  QTemporaryDir work;
+  const QString watched = work.filePath(QStringLiteral("slots"));
+  ASSERT_TRUE(QDir().mkpath(watched));
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.watchDir = watched;
+  line.history = false;
+  line.station = QStringLiteral("bench-1");
+  StationApp app(line);
+  StationWindow& window = app.Window();
+  std::vector<QString> messages;
+  window.showMessage = [&](const QString& message) { messages.push_back(message); };
+  window.confirmClose = [](std::size_t running) { return running == 1; };
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr) << window.HeaderText().toStdString();
+  EXPECT_EQ(window.windowTitle(), "Corvel Station - example-profile.ini");
+  EXPECT_TRUE(window.HeaderText().contains("device_password"));
+  EXPECT_FALSE(window.HeaderText().contains("246810"));  // the example's password
+  EXPECT_TRUE(window.HeaderText().contains("Station: bench-1"));
+
+  std::vector<std::unique_ptr<testing::TrackerSimProcess>> sims;
+  for (const PlugCase& plug : plugs) {
+    auto args = plug.simArgs;
+    args.insert(args.end(), {"--quiet", "--link", QDir(watched).filePath(plug.slot).toStdString()});
+    sims.push_back(std::make_unique<testing::TrackerSimProcess>(args));
+    ASSERT_TRUE(sims.back()->Started()) << plug.slot;
+  }
+  const auto settled = [&] {
+    for (const PlugCase& plug : plugs) {
+      TileWidget* tile = window.Wall().Tile(plug.slot);
+      if (tile == nullptr || tile->State().phase != plug.phase) return false;
+      if (plug.phase == SlotPhase::Empty && window.Records().size() < 2) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(settled, WAIT_MS)) << window.LogText().toStdString();
+
+  std::vector<std::string> order;
+  for (TileWidget* tile : window.Wall().Tiles()) order.push_back(tile->State().slot);
+  EXPECT_EQ(order, (std::vector<std::string>{"slot-1", "slot-2", "slot-10"}));
+  for (const PlugCase& plug : plugs) {
+    SCOPED_TRACE(plug.slot);
+    TileWidget& tile = *window.Wall().Tile(plug.slot);
+    EXPECT_EQ(tile.accessibleName(), plug.accessibleName);
+    EXPECT_EQ(TileOutcomeText(tile), plug.outcomeText);
+  }
+  EXPECT_TRUE(window.CounterText().startsWith("\u2714 Configured: 1\n\u2716 Failed: 1\n"))
+      << window.CounterText().toStdString();
+
+  // The lock, then the running session, keep the profile.
+  window.SetLocked(true);
+  EXPECT_TRUE(window.ChangeProfile(EXAMPLE_PROFILE).contains("locked"));
+  window.SetLocked(false);
+  EXPECT_TRUE(window.ChangeProfile(EXAMPLE_PROFILE).contains("running"));
+
+  window.show();
+  EXPECT_TRUE(window.close());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Records().size() == 3; }, WAIT_MS));
+  for (const PlugCase& plug : plugs) {
+    SCOPED_TRACE(plug.slot);
+    const auto found =
+        std::find_if(window.Records().begin(), window.Records().end(),
+                     [&](const SessionRecord& record) { return record.report.slot == plug.slot; });
+    ASSERT_NE(found, window.Records().end());
+    QString got = QString::fromStdString(ResultWord(found->report) + " " +
+                                         found->report.failedStep + " " + found->report.reason);
+    QString expected = QString::fromLatin1(plug.record);
+    if (expected.contains(u'*')) got.replace(QString::fromStdString(found->report.failedStep), "*");
+    EXPECT_EQ(got, expected);
+  }
+
+  const QString exported = work.filePath(QStringLiteral("run.jsonl"));
+  QString error;
+  ASSERT_TRUE(window.ExportReport(exported, error)) << error.toStdString();
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray content = file.readAll();
+  EXPECT_EQ(content.count('\n'), 3);
+  for (const PlugCase& plug : plugs) {
+    EXPECT_TRUE(content.contains(QByteArray("\"slot\":\"") + plug.slot + '"')) << plug.slot;
+  }
+  EXPECT_TRUE(content.contains("\"station\":\"bench-1\""));
+  app.Finish();
+}
+
+}  // namespace
+}  // namespace corvel
