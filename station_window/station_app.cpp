@@ -28,8 +28,7 @@ StationApp::StationApp(StationCommandLine commandLine)
 StationApp::~StationApp() = default;
 
 void StationApp::Start() {
-  window.resize(1280, 720);
-  window.show();
+  window.showMaximized();
   if (line.profile) {
     window.ChangeProfile(*line.profile);
   } else {

@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -165,28 +164,24 @@ void StationWindow::BuildLayout() {
   countersRow->addWidget(reset);
   column->addLayout(countersRow);
 
-  auto* split = new QSplitter(Qt::Vertical, central);
   wall = new TileWall;
-  auto* scroll = new QScrollArea(split);
+  auto* scroll = new QScrollArea(central);
   scroll->setWidget(wall);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  split->addWidget(scroll);
-  auto* logBox = new QWidget(split);
-  auto* logColumn = new QVBoxLayout(logBox);
-  logColumn->setContentsMargins(0, 0, 0, 0);
-  auto* logTitle = new QLabel(QStringLiteral("&Log"), logBox);
-  log = new QPlainTextEdit(logBox);
+  // The wall lays its tiles out in as many columns as fit; it never scrolls sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(scroll, 1);
+  auto* logTitle = new QLabel(QStringLiteral("&Log"), central);
+  log = new QPlainTextEdit(central);
   log->setReadOnly(true);
   log->setMaximumBlockCount(LOG_LINES_MAX);
   log->setAccessibleName(QStringLiteral("Log"));
+  // Five lines: the wall is what the operator reads; the pane scrolls.
+  log->setFixedHeight(log->fontMetrics().lineSpacing() * 5 + 12);
   logTitle->setBuddy(log);
-  logColumn->addWidget(logTitle);
-  logColumn->addWidget(log);
-  split->addWidget(logBox);
-  split->setStretchFactor(0, 5);
-  split->setStretchFactor(1, 1);
-  column->addWidget(split, 1);
+  column->addWidget(logTitle);
+  column->addWidget(log);
   setCentralWidget(central);
 
   profileLine->setText(QStringLiteral("No profile: choose one (Station > Choose profile...)"));
@@ -305,7 +300,6 @@ void StationWindow::ShowLock() {
   const bool locked = Locked();
   chooseAction->setEnabled(!locked);
   bellAction->setEnabled(!locked);
-  lockAction->setText(locked ? QStringLiteral("Un&lock profile") : QStringLiteral("&Lock profile"));
   lockBadge->setText(locked ? QStringLiteral("LOCKED: profile and options cannot be changed")
                             : QStringLiteral("Unlocked"));
   lockBadge->setStyleSheet(locked ? QStringLiteral("background: #263238; color: white;")

@@ -9,7 +9,7 @@
 namespace corvel {
 namespace {
 
-constexpr int TILE_WIDTH_MIN = 310;
+constexpr int COLUMNS_USUAL = 4;
 constexpr int COLUMNS_MAX = 8;
 
 }  // namespace
@@ -37,6 +37,7 @@ void TileWall::Show(const SlotState& state) {
                                       return SlotNameLess(a->State().slot, b->State().slot);
                                     }),
                    tile);
+    columns = ColumnsFor(width());
     Place();
   } else {
     found->second->Show(state, now);
@@ -68,7 +69,17 @@ void TileWall::resizeEvent(QResizeEvent* event) {
 }
 
 int TileWall::ColumnsFor(int width) const {
-  return std::clamp(width / TILE_WIDTH_MIN, 1, COLUMNS_MAX);
+  int tileWidth = 1;
+  for (const TileWidget* tile : ordered) {
+    tileWidth = std::max(tileWidth, tile->minimumSizeHint().width());
+  }
+  const QMargins margins = grid->contentsMargins();
+  const int room = width - margins.left() - margins.right() + grid->horizontalSpacing();
+  const int fitting = room / (tileWidth + grid->horizontalSpacing());
+  // Four across reads best up to a 4 x 4 hub; more slots widen the rows before the wall scrolls.
+  const int tiles = static_cast<int>(ordered.size());
+  const int wanted = std::max(COLUMNS_USUAL, (tiles + COLUMNS_USUAL - 1) / COLUMNS_USUAL);
+  return std::clamp(std::min(fitting, wanted), 1, COLUMNS_MAX);
 }
 
 void TileWall::Place() {

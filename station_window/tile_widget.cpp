@@ -1,9 +1,10 @@
 #include "station_window/tile_widget.h"
 
 #include <QAccessible>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 namespace corvel {
 namespace {
@@ -45,10 +46,10 @@ QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold) {
   return label;
 }
 
+// Labels stay in place when empty, so every tile keeps its rows where the others have them.
 void SetText(QLabel* label, const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (label->text() != shown) label->setText(shown);
-  label->setVisible(!shown.isEmpty());
 }
 
 }  // namespace
@@ -58,35 +59,38 @@ TileWidget::TileWidget(const SlotState& initial, QWidget* parent) : QFrame(paren
   setFrameShape(QFrame::StyledPanel);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
-  setMinimumSize(300, 118);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-  name = MakeLabel(this, 15, true);
-  outcome = MakeLabel(this, 17, true);
+  name = MakeLabel(this, 14, true);
+  outcome = MakeLabel(this, 15, true);
   outcome->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   imei = MakeLabel(this, 12, false);
   deviceId = MakeLabel(this, 12, false);
-  deviceId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   detail = MakeLabel(this, 11, false);
-  detail->setWordWrap(false);
+  // A long reason is cut at the tile's edge rather than widening every tile; the tooltip and the
+  // accessible name carry it whole.
+  detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   elapsed = MakeLabel(this, 12, true);
   elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   progress = new QProgressBar(this);
   progress->setTextVisible(false);
   progress->setFixedHeight(10);
 
-  auto* layout = new QGridLayout(this);
-  layout->setContentsMargins(10, 6, 10, 6);
-  layout->setVerticalSpacing(2);
-  layout->addWidget(name, 0, 0);
-  layout->addWidget(outcome, 0, 1);
-  layout->addWidget(imei, 1, 0);
-  layout->addWidget(deviceId, 1, 1);
-  layout->addWidget(detail, 2, 0);
-  layout->addWidget(elapsed, 2, 1);
-  layout->addWidget(progress, 3, 0, 1, 2);
-  layout->setColumnStretch(0, 1);
-  layout->setRowStretch(4, 1);
+  // Rows of their own, so a long text in one row never widens another's columns.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 5, 8, 5);
+  column->setSpacing(2);
+  const auto row = [column](QLabel* left, QLabel* right) {
+    auto* line = new QHBoxLayout;
+    line->addWidget(left, 1);
+    if (right != nullptr) line->addWidget(right);
+    column->addLayout(line);
+  };
+  row(name, outcome);
+  row(imei, nullptr);
+  row(deviceId, elapsed);
+  row(detail, nullptr);
+  column->addWidget(progress);
 
   state = initial;
   view.tone = TileTone::Running;  // differs from any first view, so the palette is set once
@@ -112,9 +116,10 @@ void TileWidget::Apply(const TileView& next) {
   SetText(deviceId, next.deviceId);
   SetText(detail, next.detail);
   SetText(elapsed, next.elapsed);
-  progress->setVisible(next.progressMax > 0);
-  if (next.progressMax > 0) {
-    progress->setRange(0, static_cast<int>(next.progressMax));
+  // A slot without a session keeps the bar's room, empty and flat.
+  const int maximum = static_cast<int>(std::max<std::size_t>(next.progressMax, 1));
+  if (progress->maximum() != maximum) progress->setRange(0, maximum);
+  if (progress->value() != static_cast<int>(next.progress)) {
     progress->setValue(static_cast<int>(next.progress));
   }
   detail->setToolTip(QString::fromStdString(next.detail));
