@@ -97,6 +97,18 @@ TileWidget::TileWidget(const SlotState& initial, QWidget* parent) : QFrame(paren
   Apply(ViewOf(initial, std::chrono::system_clock::now()));
 }
 
+void TileWidget::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(3);
+}
+
+void TileWidget::focusOutEvent(QFocusEvent* event) {
+  QFrame::focusOutEvent(event);
+  setFrameStyle(QFrame::StyledPanel);
+  setLineWidth(1);
+}
+
 void TileWidget::Show(const SlotState& next, std::chrono::system_clock::time_point now) {
   state = next;
   Apply(ViewOf(state, now));

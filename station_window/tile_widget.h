@@ -38,6 +38,11 @@ class TileWidget final : public QFrame {
   const TileView& View() const { return view; }
   bool IsRunning() const { return state.phase == SlotPhase::Running; }
 
+ protected:
+  // A thick frame shows which tile has the keyboard focus.
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
  private:
   void Apply(const TileView& next);
 
