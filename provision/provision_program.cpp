@@ -95,10 +95,9 @@ int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
   if (!steps) return EXIT_USAGE;
   QFile report;
   // A station's report grows over its runs: appended to, never truncated.
-  const bool opened = line.report.isEmpty()
-                          ? report.open(stdout, QIODevice::WriteOnly)
-                          : (report.setFileName(line.report),
-                             report.open(QIODevice::WriteOnly | QIODevice::Append));
+  if (!line.report.isEmpty()) report.setFileName(line.report);
+  const bool opened = line.report.isEmpty() ? report.open(stdout, QIODevice::WriteOnly)
+                                            : report.open(QIODevice::WriteOnly | QIODevice::Append);
   if (!opened) {
     std::fprintf(stderr, "corvel-provision: cannot write the report %s: %s\n",
                  qPrintable(line.report), qPrintable(report.errorString()));

@@ -44,8 +44,4 @@ class StationRun final : public QObject {
   bool ended = false;
 };
 
-// "station: 12 trackers in 00:10:02: 11 configured, 0 skipped, 1 failed; 71.7 trackers per hour"
-std::string StationSummaryLine(std::size_t configured, std::size_t skipped, std::size_t failed,
-                               std::chrono::milliseconds runTime);
-
 }  // namespace corvel

@@ -69,17 +69,23 @@ void Station::SetPaused(bool pause) {
 }
 
 void Station::Interrupt() {
-  for (auto& [name, slot] : bySlot) {
-    if (!slot->sessionOpen) continue;
-    if (slot->run != nullptr) {
-      slot->run->Abort(std::string(INTERRUPTED));
-    } else {
-      EndUnopened(*slot, std::string(INTERRUPTED));
-    }
+  for (auto& [name, slot] : bySlot) EndSession(*slot, std::string(INTERRUPTED));
+}
+
+void Station::EndSession(Slot& slot, const std::string& reason) {
+  if (!slot.sessionOpen) return;
+  if (slot.run != nullptr) {
+    slot.run->Abort(reason);
+  } else {
+    EndUnopened(slot, reason);
   }
 }
 
 void Station::Plugged(const PluggedEntry& entry) {
+  // A watch reports the unplug first; should it not, the tracker gone from the slot is lost.
+  if (const auto found = bySlot.find(entry.slot); found != bySlot.end()) {
+    EndSession(*found->second, std::string(LINE_LOST));
+  }
   if (const auto owner = book.Plugged(entry.slot, entry.deviceKey)) {
     Notice(entry.slot + ": the same device as " + *owner + " (" + entry.device + "); left alone");
     return;
@@ -87,7 +93,6 @@ void Station::Plugged(const PluggedEntry& entry) {
   auto& held = bySlot[entry.slot];
   if (!held) held = std::make_unique<Slot>();
   Slot& slot = *held;
-  if (slot.sessionOpen) Unplugged(entry.slot);  // a watch never does this; a new tracker wins
   ++slot.generation;
   slot.state = SlotState{};
   slot.state.slot = entry.slot;
@@ -178,13 +183,7 @@ void Station::Unplugged(const std::string& name) {
   const auto found = bySlot.find(name);
   if (found == bySlot.end()) return;
   Slot& slot = *found->second;
-  if (slot.sessionOpen) {
-    if (slot.run != nullptr) {
-      slot.run->Abort(std::string(LINE_LOST));
-    } else {
-      EndUnopened(slot, std::string(LINE_LOST));
-    }
-  }
+  EndSession(slot, std::string(LINE_LOST));
   ++slot.generation;
   slot.pending = false;
   slot.sessionOpen = false;

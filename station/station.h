@@ -79,6 +79,8 @@ class Station final : public QObject {
   void TryOpen(Slot& slot);
   void RunFinished(Slot& slot, const TrackerReport& finished);
   void StepFinished(Slot& slot, const StepReport& step);
+  // Ends the slot's session, if one runs, for `reason`; it is reported.
+  void EndSession(Slot& slot, const std::string& reason);
   // Ends the session of a slot whose open is being retried, without a PortRun.
   void EndUnopened(Slot& slot, const std::string& reason);
   void Report(Slot& slot, TrackerReport report);

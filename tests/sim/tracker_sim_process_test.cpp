@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +114,33 @@ TEST(TrackerSimProcess, ReplacesOnlyItsOwnLink) {
     EXPECT_EQ(sim.Stop(), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+  std::filesystem::remove_all(dir);
+}
+
+// Pulled out, on a signal or after a time: the link goes first, then the line, for good.
+TEST(TrackerSimProcess, UnplugsOnRequest) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("corvel-unplug-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto link = dir / "slot-1";
+  for (const bool bySignal : {true, false}) {
+    SCOPED_TRACE(bySignal ? "SIGUSR1" : "--unplug-after-ms");
+    std::vector<std::string> args = {"--link", link.string()};
+    if (!bySignal) args.insert(args.end(), {"--unplug-after-ms", "50"});
+    TrackerSimProcess sim(args);
+    ASSERT_TRUE(sim.Started());
+    if (bySignal) {
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+      kill(sim.Pid(), SIGUSR1);
+    }
+    ASSERT_TRUE(sim.WaitForLine([](const std::string& l) { return l == "UNPLUGGED"; }, 10s));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    // The terminal has gone with its line: nothing can open it any more.
+    const int fd = open(sim.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_LT(fd, 0);
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(sim.Stop(), 0);
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,178 @@
+// The station soak: rounds of trackers plugged into 8 slots of a running station
+// (corvel-provision --watch --watch-dir) and pulled out again. Each plug is an emulator with
+// random faults that is pulled once configured, or a silent one pulled mid-session. Checked:
+// exactly one report line per plug, with the outcome the emulator called for; the station's
+// descriptors and memory flat; one inotify watch (the folder's) whatever came and went.
+//
+//   corvel_station_soak [--rounds N] [--slots N] [--seed S] [--fault-rate PERCENT]
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/tracker_sim_process.h"
+
+namespace {
+
+using corvel::testing::TrackerSimProcess;
+
+struct Figures {
+  int descriptors = 0;
+  long residentKb = 0;
+  int watches = 0;
+};
+
+// Descriptors, resident memory and inotify watches of process `pid`, from /proc.
+Figures Measure(qint64 pid) {
+  Figures figures;
+  const QString proc = QStringLiteral("/proc/%1").arg(pid);
+  const QStringList fds = QDir(proc + QStringLiteral("/fd")).entryList(QDir::Files | QDir::System);
+  figures.descriptors = static_cast<int>(fds.size());
+  for (const QString& fd : fds) {
+    QFile info(proc + QStringLiteral("/fdinfo/") + fd);
+    if (!info.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+      if (line.startsWith("inotify wd:")) ++figures.watches;
+    }
+  }
+  std::ifstream status((proc + QStringLiteral("/status")).toStdString());
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) figures.residentKb = std::stol(line.substr(6));
+  }
+  return figures;
+}
+
+std::vector<QJsonObject> ReadReport(const QString& path) {
+  std::vector<QJsonObject> lines;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return lines;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+  }
+  return lines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  int rounds = 125;
+  int slotCount = 8;
+  unsigned seed = 1;
+  int faultRate = 30;
+  const QStringList args = app.arguments();
+  for (int i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == QStringLiteral("--rounds")) rounds = args[i + 1].toInt();
+    if (args[i] == QStringLiteral("--slots")) slotCount = args[i + 1].toInt();
+    if (args[i] == QStringLiteral("--seed")) seed = args[i + 1].toUInt();
+    if (args[i] == QStringLiteral("--fault-rate")) faultRate = args[i + 1].toInt();
+  }
+  std::mt19937 random(seed);
+
+  QTemporaryDir work;
+  const QString watched = work.filePath(QStringLiteral("slots"));
+  const QString report = work.filePath(QStringLiteral("report.jsonl"));
+  QDir().mkpath(watched);
+  QProcess station;
+  station.setStandardErrorFile(
+      QProcess::nullDevice());  // its failure lines: the report says it all
+  station.start(QStringLiteral(CORVEL_PROVISION_PATH),
+                {"--watch", "--watch-dir", watched, "--quiet", "--report", report,
+                 QStringLiteral(CORVEL_EXAMPLE_PROFILE)});
+  if (!station.waitForStarted()) {
+    std::fprintf(stderr, "station soak: the station did not start\n");
+    return 1;
+  }
+  QThread::msleep(300);  // watching by then
+
+  std::size_t plugs = 0;
+  std::size_t pulledMidSession = 0;
+  int wrong = 0;
+  Figures first;
+  QElapsedTimer took;
+  took.start();
+  for (int round = 0; round < rounds; ++round) {
+    // Every slot gets a tracker: most are configured, some go silent and are pulled mid-session.
+    std::vector<std::unique_ptr<TrackerSimProcess>> sims;
+    std::vector<bool> pulled;
+    for (int slot = 0; slot < slotCount; ++slot) {
+      const std::string link = QStringLiteral("%1/slot-%2").arg(watched).arg(slot).toStdString();
+      std::vector<std::string> simArgs = {"--quiet", "--link", link};
+      const bool pull = random() % 4 == 0;
+      if (pull) {
+        simArgs.insert(simArgs.end(), {"--fault", "silence", "--unplug-after-ms",
+                                       std::to_string(100 + random() % 400)});
+      } else {
+        simArgs.insert(simArgs.end(), {"--random-faults", std::to_string(random()), "--fault-rate",
+                                       std::to_string(faultRate)});
+      }
+      sims.push_back(std::make_unique<TrackerSimProcess>(simArgs));
+      pulled.push_back(pull);
+      ++plugs;
+      pulledMidSession += pull ? 1 : 0;
+    }
+    // One line per plug: wait for this round's, then pull every tracker out.
+    QElapsedTimer waited;
+    waited.start();
+    while (ReadReport(report).size() < plugs && waited.elapsed() < 60'000) QThread::msleep(10);
+    for (auto& sim : sims) sim->Stop();
+    const auto lines = ReadReport(report);
+    if (lines.size() != plugs) {
+      std::fprintf(stderr, "round %d: %zu report lines for %zu plugs\n", round, lines.size(),
+                   plugs);
+      ++wrong;
+      break;
+    }
+    for (int slot = 0; slot < slotCount; ++slot) {
+      const QString name = QStringLiteral("slot-%1").arg(slot);
+      int seen = 0;
+      for (std::size_t i = lines.size() - static_cast<std::size_t>(slotCount); i < lines.size();
+           ++i) {
+        const QJsonObject& line = lines[i];
+        if (line["slot"].toString() != name) continue;
+        ++seen;
+        const bool ok = line["result"].toString() == QStringLiteral("ok");
+        const bool lost = line["reason"].toString() == QStringLiteral("line lost");
+        if (pulled[static_cast<std::size_t>(slot)] ? (ok || !lost) : !ok) {
+          std::fprintf(stderr, "round %d %s: %s\n", round, qPrintable(name),
+                       QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+          ++wrong;
+        }
+      }
+      if (seen != 1) {
+        std::fprintf(stderr, "round %d %s: %d lines\n", round, qPrintable(name), seen);
+        ++wrong;
+      }
+    }
+    if (round == 0) first = Measure(station.processId());
+  }
+  QThread::msleep(300);  // the last unplugs reach the station
+  const Figures last = Measure(station.processId());
+  const std::size_t lineCount = ReadReport(report).size();
+  station.terminate();
+  station.waitForFinished(30'000);
+
+  std::printf(
+      "station soak: %zu plugs over %d slots (%zu pulled mid-session) in %.1f s: "
+      "%zu report lines, %d wrong\n",
+      plugs, slotCount, pulledMidSession, took.elapsed() / 1000.0, lineCount, wrong);
+  std::printf("descriptors %d -> %d, resident %ld -> %ld kB, inotify watches %d -> %d\n",
+              first.descriptors, last.descriptors, first.residentKb, last.residentKb, first.watches,
+              last.watches);
+  const bool flat = last.descriptors <= first.descriptors && last.watches == 1 &&
+                    last.residentKb <= first.residentKb + 4096;
+  return wrong == 0 && lineCount == plugs && flat ? 0 : 1;
+}
