@@ -4,6 +4,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
@@ -74,6 +75,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   }
 
   profileName = QFileInfo(path).fileName().toStdString();
+  profileDeviceId = profile.profile.deviceId;
   stationName = (line.station.isEmpty() ? QSysInfo::machineHostName() : line.station).toStdString();
   if (line.history) {
     HistoryOptions options;
@@ -104,9 +106,14 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   plan.watchDir = line.watchDir;
   plan.includePresent = line.includePresent;
   station = std::make_unique<Station>(std::move(plan));
-  station->onSlotChanged = [this](const SlotState& state) {
+  station->onSlotChanged = [this](const SlotState& reported) {
+    SlotState state = reported;
+    // A profile's own device ID goes to every tracker: the tile shows it as known.
+    if (!state.deviceId && profileDeviceId && state.phase != SlotPhase::Empty &&
+        state.phase != SlotPhase::Waiting) {
+      state.deviceId = profileDeviceId;
+    }
     if (state.deviceId) deviceIdBySlot[state.slot] = state.deviceId;
-    if (state.phase == SlotPhase::Empty) deviceIdBySlot.erase(state.slot);
     window.ShowSlot(state);
   };
   station->onSessionFinished = [this](const TrackerReport& report) { SessionFinished(report); };
@@ -130,7 +137,10 @@ void StationApp::SessionFinished(const TrackerReport& report) {
   record.report = report;
   record.station = stationName;
   record.profile = profileName;
-  if (report.slot) {
+  // The record's device ID is the one sent: only a session that reached that step has one.
+  const bool sent = std::any_of(report.steps.begin(), report.steps.end(),
+                                [](const StepReport& step) { return step.step == "device_id"; });
+  if (sent && report.slot) {
     const auto found = deviceIdBySlot.find(*report.slot);
     if (found != deviceIdBySlot.end()) record.deviceId = found->second;
   }

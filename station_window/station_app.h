@@ -47,7 +47,8 @@ class StationApp final : public QObject {
   std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
   std::string stationName;
   std::string profileName;
-  // The device ID each slot's tracker is being given, from the slot's state.
+  std::optional<std::string> profileDeviceId;
+  // The device ID each slot's last tracker was given, from the slot's state.
   std::map<std::string, std::optional<std::string>> deviceIdBySlot;
 };
 

@@ -116,6 +116,10 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
     TileWidget& tile = *window.Wall().Tile(plug.slot);
     EXPECT_EQ(tile.accessibleName(), plug.accessibleName);
     EXPECT_EQ(TileOutcomeText(tile), plug.outcomeText);
+    // The profile gives every tracker its device ID: known from the start of a session.
+    bool showsId = false;
+    for (QLabel* label : tile.findChildren<QLabel*>()) showsId |= label->text() == "ID 80571924603";
+    EXPECT_EQ(showsId, plug.phase != SlotPhase::Empty);
   }
   EXPECT_TRUE(window.CounterText().startsWith("\u2714 Configured: 1\n\u2716 Failed: 1\n"))
       << window.CounterText().toStdString();
@@ -140,6 +144,12 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
     QString expected = QString::fromLatin1(plug.record);
     if (expected.contains(u'*')) got.replace(QString::fromStdString(found->report.failedStep), "*");
     EXPECT_EQ(got, expected);
+    // The profile's device ID, once its step was sent; none for a tracker stopped before it.
+    if (found->report.ok) {
+      EXPECT_EQ(found->deviceId, "80571924603");
+    } else if (found->report.failedStep == "read_info") {
+      EXPECT_EQ(found->deviceId, std::nullopt);
+    }
   }
 
   const QString exported = work.filePath(QStringLiteral("run.jsonl"));
