@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -164,6 +166,59 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   }
   EXPECT_TRUE(content.contains("\"station\":\"bench-1\""));
   app.Finish();
+}
+
+// What the window starts with: nothing is watched until a good profile and the history are.
+TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
+  QTemporaryDir work;
+  const QString bad = work.filePath(QStringLiteral("bad.ini"));
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[tracker]\ndevice_password = 12345\n");
+  file.close();
+  struct StartCase {
+    const char* name;
+    std::optional<QString> profile;
+    bool history;
+    bool watching;
+    const char* header;  // a line the top of the window shows
+  };
+  const std::vector<StartCase> cases = {
+      {"no profile: the dialog, cancelled", std::nullopt, false, false, "No profile"},
+      {"a refused profile", bad, false, false, "device_password: must be exactly 6 characters"},
+      {"a history that cannot be opened", EXAMPLE_PROFILE, true, false,
+       "The history cannot be opened: "},
+      {"a good profile", EXAMPLE_PROFILE, false, true, "Profile: example-profile.ini"},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StationCommandLine line;
+    line.profile = c.profile;
+    line.watchDir = work.path();
+    line.history = c.history;
+    // A folder no one can make: the history cannot be opened there.
+    line.historyDb = QStringLiteral("/proc/corvel-none/history.sqlite");
+    line.historyKey = work.filePath(QStringLiteral("history.key"));
+    StationApp app(line);
+    // The file dialog, if one comes, is cancelled.
+    bool asked = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        asked = true;
+        dialog->close();
+      }
+    });
+    canceller.start(10);
+    app.Start();
+    QTest::qWait(200);
+    canceller.stop();
+    EXPECT_EQ(asked, !c.profile.has_value());
+    EXPECT_EQ(app.CurrentStation() != nullptr, c.watching);
+    EXPECT_TRUE(app.Window().HeaderText().contains(QLatin1String(c.header)))
+        << app.Window().HeaderText().toStdString();
+    app.Finish();
+  }
 }
 
 }  // namespace
