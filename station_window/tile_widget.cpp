@@ -93,7 +93,6 @@ TileWidget::TileWidget(const SlotState& initial, QWidget* parent) : QFrame(paren
   column->addWidget(progress);
 
   state = initial;
-  view.tone = TileTone::Running;  // differs from any first view, so the palette is set once
   Apply(ViewOf(initial, std::chrono::system_clock::now()));
 }
 
