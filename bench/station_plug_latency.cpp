@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   const auto at = [&](double q) { return times[static_cast<std::size_t>(q * (times.size() - 1))]; };
-  std::printf("plug to first byte of Read Info (%zu plugs, %d without a byte): median %.2f ms, "
-              "p95 %.2f ms, max %.2f ms\n",
-              times.size(), missed, at(0.5), at(0.95), times.back());
+  std::printf(
+      "plug to first byte of Read Info (%zu plugs, %d without a byte): median %.2f ms, "
+      "p95 %.2f ms, max %.2f ms\n",
+      times.size(), missed, at(0.5), at(0.95), times.back());
   return missed == 0 ? 0 : 1;
 }

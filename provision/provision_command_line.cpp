@@ -49,7 +49,9 @@ constexpr auto DESCRIPTION =
     "once, each slot on its own, and a tracker left plugged is not configured again. The report "
     "lines add slot and started (UTC); --report FILE is appended to. Ctrl+C or SIGTERM ends the "
     "sessions still running as interrupted and prints the summary; exit status 0 when every "
-    "session was configured, 1 otherwise or when DIR is removed.";
+    "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
+    "2 when DIR does not exist or is not a folder. Without --watch-dir the adapters are learnt "
+    "of from udev's events: without a udev daemon (containers), only --watch-dir works.";
 
 }  // namespace
 

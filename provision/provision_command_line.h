@@ -25,7 +25,7 @@ struct ProvisionCommandLine {
   bool quiet = false;
   QString watchDir;             // --watch: empty for the system's USB serial adapters
   bool includePresent = false;  // --watch: trackers plugged before the start too
-  std::string output;  // help or version text; the reason for a refusal
+  std::string output;           // help or version text; the reason for a refusal
 };
 
 // Reads the arguments (the program's name first).

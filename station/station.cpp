@@ -32,7 +32,14 @@ struct Station::Slot {
 Station::Station(StationPlan stationPlan, QObject* parent)
     : QObject(parent), plan(std::move(stationPlan)) {}
 
-Station::~Station() = default;
+Station::~Station() {
+  // The runs are children, deleted after the slots their callbacks point into: silence them.
+  for (auto& [name, slot] : bySlot) {
+    if (slot->run == nullptr) continue;
+    slot->run->onFinished = nullptr;
+    slot->run->onStepFinished = nullptr;
+  }
+}
 
 bool Station::Start(std::string& error) {
   clock.start();

@@ -68,6 +68,14 @@ class Scene {
     return *sims.back();
   }
 
+  // An emulator not plugged in yet.
+  TrackerSimProcess& Emulator(std::vector<std::string> args = {}) {
+    args.push_back("--quiet");
+    sims.push_back(std::make_unique<TrackerSimProcess>(std::move(args)));
+    EXPECT_TRUE(sims.back()->Started());
+    return *sims.back();
+  }
+
   // Waits for the station's first `count` report lines (or its end).
   void WaitForReports(std::size_t count) {
     QElapsedTimer waited;
@@ -229,10 +237,16 @@ TEST(Station, PlugScenarios) {
        {"stuck failed open"},
        {},
        1},
-      {"a flood of 100 trackers: each served once",
+      {"a flood: 100 trackers linked in within a few milliseconds, each served once",
        [](Scene& s) {
          s.Start({"--quiet"});
-         for (int i = 0; i < 100; ++i) s.Plug(QStringLiteral("f%1").arg(i, 3, 10, QChar(u'0')));
+         // The emulators first, each ready; then every link at once.
+         std::vector<std::string> ports;
+         for (int i = 0; i < 100; ++i) ports.push_back(s.Emulator().PortPath());
+         for (int i = 0; i < 100; ++i) {
+           ASSERT_TRUE(QFile::link(QString::fromStdString(ports[static_cast<std::size_t>(i)]),
+                                   s.Slot(QStringLiteral("f%1").arg(i, 3, 10, QChar(u'0')))));
+         }
          s.WaitForReports(100);
        },
        Flood(100),
