@@ -168,6 +168,35 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   app.Finish();
 }
 
+// Pause in the window holds the station: a tracker plugged meanwhile waits, and starts on resume.
+TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
+  QTemporaryDir work;
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.watchDir = work.path();
+  line.history = false;
+  StationApp app(line);
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr);
+  app.Window().SetPaused(true);
+  testing::TrackerSimProcess sim(
+      {"--quiet", "--imei", "490154203237518", "--link", work.filePath("hub-1").toStdString()});
+  ASSERT_TRUE(sim.Started());
+  const auto phase = [&]() -> std::optional<SlotPhase> {
+    TileWidget* tile = app.Window().Wall().Tile("hub-1");
+    if (tile == nullptr) return std::nullopt;
+    return tile->State().phase;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Waiting; }, WAIT_MS));
+  EXPECT_EQ(app.Window().Wall().Tile("hub-1")->accessibleName(), "hub-1: waiting");
+  QTest::qWait(300);
+  EXPECT_EQ(phase(), SlotPhase::Waiting);
+  app.Window().SetPaused(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Configured; }, WAIT_MS));
+  EXPECT_EQ(app.Window().Counters().Configured(), 1u);
+  app.Finish();
+}
+
 // What the window starts with: nothing is watched until a good profile and the history are.
 TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
   QTemporaryDir work;
