@@ -1,6 +1,7 @@
 #include "station_window/station_app.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
@@ -29,6 +30,8 @@ StationApp::StationApp(StationCommandLine commandLine)
 StationApp::~StationApp() = default;
 
 void StationApp::Start() {
+  // The whole screen for the wall; the size stands where no window manager maximises it.
+  if (const QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
   window.showMaximized();
   if (line.profile) {
     window.ChangeProfile(*line.profile);

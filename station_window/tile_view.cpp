@@ -1,5 +1,6 @@
 #include "station_window/tile_view.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -33,6 +34,14 @@ std::string ElapsedText(std::chrono::milliseconds elapsed) {
   return text;
 }
 
+std::string SessionTimeText(std::chrono::milliseconds elapsed) {
+  if (elapsed >= std::chrono::minutes(1)) return ElapsedText(elapsed);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s",
+                static_cast<double>(std::max<long long>(elapsed.count(), 0)) / 1000.0);
+  return text;
+}
+
 TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point now) {
   TileView view;
   view.slot = state.slot;
@@ -40,7 +49,7 @@ TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point no
   if (state.deviceId) view.deviceId = "ID " + *state.deviceId;
   view.progress = state.stepsDone;
   view.progressMax = state.stepCount;
-  view.elapsed = ElapsedText(state.ms);
+  view.elapsed = SessionTimeText(state.ms);
   switch (state.phase) {
     case SlotPhase::Empty:
       view = TileView{};

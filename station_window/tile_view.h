@@ -38,6 +38,9 @@ TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point no
 
 // "0:07", "12:30", "1:02:03"
 std::string ElapsedText(std::chrono::milliseconds elapsed);
+// A finished session's time: "0.4 s" and "12.3 s" below a minute (most take a few seconds),
+// then as ElapsedText.
+std::string SessionTimeText(std::chrono::milliseconds elapsed);
 
 // Slot names in the order an operator counts sockets: "hub-2" before "hub-10".
 bool SlotNameLess(const std::string& a, const std::string& b);

@@ -98,15 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "server_address, step 3 of 7", "1:05", 2,
                  "hub-3: running server_address, step 3 of 7, IMEI 356938035643809"},
         TileCase{"configured", Plugged(SlotPhase::Configured), TileTone::Good, "\u2714",
-                 "CONFIGURED", "unplug it", "0:04", 7, "hub-3: configured, IMEI 356938035643809"},
+                 "CONFIGURED", "unplug it", "4.2 s", 7, "hub-3: configured, IMEI 356938035643809"},
         TileCase{"failed", FailedAt("apn", "no reply"), TileTone::Bad, "\u2716", "FAILED",
-                 "at apn: no reply", "0:04", 2,
+                 "at apn: no reply", "4.2 s", 2,
                  "hub-3: failed at apn: no reply, IMEI 356938035643809"},
         TileCase{"failed_open", FailedAt("open", "No such file or directory"), TileTone::Bad,
-                 "\u2716", "FAILED", "at open: No such file or directory", "0:04", 2,
+                 "\u2716", "FAILED", "at open: No such file or directory", "4.2 s", 2,
                  "hub-3: failed at open: No such file or directory, IMEI 356938035643809"},
         TileCase{"skipped", Plugged(SlotPhase::Skipped), TileTone::Skipped, "\u21B7", "SKIPPED",
-                 "done before, unplug it", "0:04", 7,
+                 "done before, unplug it", "4.2 s", 7,
                  "hub-3: skipped, done before, IMEI 356938035643809"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,6 +124,9 @@ TEST(TileView, ElapsedTextGrowsIntoHours) {
   EXPECT_EQ(ElapsedText(750s), "12:30");
   EXPECT_EQ(ElapsedText(3723s), "1:02:03");
   EXPECT_EQ(ElapsedText(-5s), "0:00");
+  EXPECT_EQ(SessionTimeText(412ms), "0.4 s");
+  EXPECT_EQ(SessionTimeText(59'940ms), "59.9 s");
+  EXPECT_EQ(SessionTimeText(61s), "1:01");
 }
 
 TEST(TileView, SlotsSortAsAnOperatorCountsSockets) {
