@@ -3,10 +3,10 @@ include(GNUInstallDirs)
 set(CORVEL_RES ${PROJECT_SOURCE_DIR}/res)
 
 # The programs and their manual pages.
-install(TARGETS corvel-config corvel-provision corvel-history
+install(TARGETS corvel-config corvel-provision corvel-history corvel-station
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CORVEL_RES}/man/corvel-config.1 ${CORVEL_RES}/man/corvel-provision.1
-              ${CORVEL_RES}/man/corvel-history.1
+              ${CORVEL_RES}/man/corvel-history.1 ${CORVEL_RES}/man/corvel-station.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The desktop menu's launcher and its icon, under the name the entry's Icon= asks for.
@@ -20,6 +20,17 @@ foreach(size 16 22 24 32 48 64 128 256)
   install(FILES ${CORVEL_RES}/icons/${size}x${size}.png
           DESTINATION ${CORVEL_ICON_DIR}/${size}x${size}/apps
           RENAME corvel-config.png)
+endforeach()
+# The station window's launcher and icon, the same way.
+install(FILES ${CORVEL_RES}/corvel-station.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CORVEL_RES}/corvel_station.svg
+        DESTINATION ${CORVEL_ICON_DIR}/scalable/apps
+        RENAME corvel-station.svg)
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${CORVEL_RES}/station_icons/${size}x${size}.png
+          DESTINATION ${CORVEL_ICON_DIR}/${size}x${size}/apps
+          RENAME corvel-station.png)
 endforeach()
 
 set(CORVEL_PACKAGE_MAINTAINER "Corvel Config maintainers <maintainers@corvel-config.example>"
@@ -36,7 +47,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "zone, transmit protocol, device password, authorised numbers and DNS. It sends\n"
   "one frame per setting, waits for the tracker's reply, retransmits and logs each\n"
   "outcome. corvel-provision configures many trackers at once from one profile,\n"
-  "with a report per tracker.")
+  "with a report per tracker; corvel-station is the window of a provisioning\n"
+  "station, one tile per hub socket.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVEL_PACKAGE_MAINTAINER}")

@@ -40,7 +40,8 @@ bool TakesValue(const QString& qtOption) {
   return false;
 }
 
-// The arguments without Qt's own options, which the application object reads later.
+}  // namespace
+
 QStringList WithoutQtOptions(const QStringList& arguments) {
   QStringList ours{arguments.value(0)};
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -57,8 +58,6 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
   }
   return ours;
 }
-
-}  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;

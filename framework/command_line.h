@@ -16,6 +16,10 @@ struct CommandLine {
   std::string output;                   // help or version text; the reason for a refusal
 };
 
+// The arguments without the options Qt's application object takes out of argv itself (-platform
+// NAME, -style NAME, -reverse, ...), which it reads later.
+QStringList WithoutQtOptions(const QStringList& arguments);
+
 // Reads the arguments (the program's name first). Needs no application object and no display.
 CommandLine ParseCommandLine(const QStringList& arguments);
 

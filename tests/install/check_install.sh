@@ -22,26 +22,31 @@ expected=(
   bin/corvel-config
   bin/corvel-provision
   bin/corvel-history
-  share/applications/corvel-config.desktop
-  share/icons/hicolor/scalable/apps/corvel-config.svg
+  bin/corvel-station
   share/man/man1/corvel-config.1
   share/man/man1/corvel-provision.1
   share/man/man1/corvel-history.1
+  share/man/man1/corvel-station.1
 )
+# The programs with a window: a menu entry and an icon each, under the program's name.
+windowed=(corvel-config corvel-station)
 sizes=(16 22 24 32 48 64 128 256)
-for size in "${sizes[@]}"; do
-  expected+=("share/icons/hicolor/${size}x${size}/apps/corvel-config.png")
+for app in "${windowed[@]}"; do
+  expected+=("share/applications/$app.desktop" "share/icons/hicolor/scalable/apps/$app.svg")
+  for size in "${sizes[@]}"; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/$app.png")
+  done
 done
 
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
-for program in corvel-config corvel-provision corvel-history; do
+for program in corvel-config corvel-provision corvel-history corvel-station; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
 
 # The installed programs run from their new place (no display needed for --version).
-for program in corvel-config corvel-provision corvel-history; do
+for program in corvel-config corvel-provision corvel-history corvel-station; do
   if ! version="$("$prefix/bin/$program" --version)"; then
     fail "bin/$program --version failed"
   elif [[ "$version" != "$program "* ]]; then
@@ -49,24 +54,27 @@ for program in corvel-config corvel-provision corvel-history; do
   fi
 done
 
-desktop="$prefix/share/applications/corvel-config.desktop"
-if [ -f "$desktop" ]; then
+for app in "${windowed[@]}"; do
+  desktop="$prefix/share/applications/$app.desktop"
+  [ -f "$desktop" ] || continue
   # The validator prints hints and errors alike; a clean entry prints nothing.
-  report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate refused the entry"
+  report="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate refused $app's entry"
   [ -z "$report" ] || fail "desktop-file-validate: $report"
-  grep -qx 'Icon=corvel-config' "$desktop" || fail "the entry does not name the installed icon"
-fi
+  grep -qx "Icon=$app" "$desktop" || fail "$app's entry does not name its installed icon"
+done
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {
   od -An -tu1 -j16 -N8 "$1" |
     awk '{ print ($1 * 2^24 + $2 * 2^16 + $3 * 2^8 + $4) "x" ($5 * 2^24 + $6 * 2^16 + $7 * 2^8 + $8) }'
 }
-for size in "${sizes[@]}"; do
-  png="$prefix/share/icons/hicolor/${size}x${size}/apps/corvel-config.png"
-  [ -f "$png" ] || continue
-  actual="$(png_size "$png")"
-  [ "$actual" = "${size}x${size}" ] || fail "${size}x${size} icon is $actual"
+for app in "${windowed[@]}"; do
+  for size in "${sizes[@]}"; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$app.png"
+    [ -f "$png" ] || continue
+    actual="$(png_size "$png")"
+    [ "$actual" = "${size}x${size}" ] || fail "$app's ${size}x${size} icon is $actual"
+  done
 done
 
 for page in "$prefix"/share/man/man1/*.1; do

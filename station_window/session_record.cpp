@@ -1,0 +1,143 @@
+#include "station_window/session_record.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <ctime>
+
+#include "corvel/build_settings.h"
+
+namespace corvel {
+namespace {
+
+QJsonValue Text(const std::string& utf8) {
+  return QString::fromStdString(utf8);
+}
+
+QJsonValue TextOrNull(const std::optional<std::string>& utf8) {
+  return utf8 ? Text(*utf8) : QJsonValue();
+}
+
+QJsonValue EmptyAsNull(const std::string& utf8) {
+  return utf8.empty() ? QJsonValue() : Text(utf8);
+}
+
+QJsonArray Steps(const TrackerReport& report) {
+  QJsonArray steps;
+  for (const StepReport& step : report.steps) {
+    steps.append(QJsonObject{
+        {QStringLiteral("step"), Text(step.step)},
+        {QStringLiteral("result"), step.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
+        {QStringLiteral("tries"), static_cast<qint64>(step.tries)},
+        {QStringLiteral("ms"), static_cast<qint64>(step.ms.count())},
+    });
+  }
+  return steps;
+}
+
+QJsonObject ObjectOf(const SessionRecord& record) {
+  const TrackerReport& report = record.report;
+  return QJsonObject{
+      {QStringLiteral("id"), Text(record.id)},
+      {QStringLiteral("started"), Text(UtcText(report.started))},
+      {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
+      {QStringLiteral("station"), Text(record.station)},
+      {QStringLiteral("slot"), TextOrNull(report.slot)},
+      {QStringLiteral("port"), Text(report.port)},
+      {QStringLiteral("imei"), TextOrNull(report.imei)},
+      {QStringLiteral("device_id"), TextOrNull(record.deviceId)},
+      {QStringLiteral("profile"), Text(record.profile)},
+      {QStringLiteral("fingerprint"), EmptyAsNull(record.fingerprint)},
+      {QStringLiteral("result"), Text(ResultWord(report))},
+      {QStringLiteral("failed_step"), EmptyAsNull(report.failedStep)},
+      {QStringLiteral("reason"), EmptyAsNull(report.reason)},
+      {QStringLiteral("steps"), Steps(report)},
+      {QStringLiteral("version"), Text(std::string(build_settings::VERSION))},
+  };
+}
+
+// RFC 4180: a field with a separator, a quote or a line break is quoted, its quotes doubled.
+QByteArray CsvField(const QJsonValue& value) {
+  QByteArray text;
+  if (value.isString()) {
+    text = value.toString().toUtf8();
+  } else if (value.isArray()) {
+    text = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+  } else if (value.isDouble()) {
+    text = QByteArray::number(value.toInteger());
+  }
+  if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r')) {
+    text.replace("\"", "\"\"");
+    text = '"' + text + '"';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ResultWord(const TrackerReport& report) {
+  if (!report.ok) return "failed";
+  return report.skipped ? "skipped" : "ok";
+}
+
+std::string UtcText(std::chrono::system_clock::time_point at) {
+  const auto sinceEpoch =
+      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch());
+  const std::time_t seconds = static_cast<std::time_t>(sinceEpoch.count() / 1000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(sinceEpoch.count() % 1000));
+  return text;
+}
+
+QByteArray RecordsAsJsonLines(std::span<const SessionRecord> records) {
+  QByteArray out;
+  for (const SessionRecord& record : records) {
+    out += QJsonDocument(ObjectOf(record)).toJson(QJsonDocument::Compact) + '\n';
+  }
+  return out;
+}
+
+QByteArray RecordsAsCsv(std::span<const SessionRecord> records) {
+  QByteArray out;
+  for (const char* key : RECORD_KEYS) out += QByteArray(out.isEmpty() ? "" : ",") + key;
+  out += '\n';
+  for (const SessionRecord& record : records) {
+    const QJsonObject object = ObjectOf(record);
+    QByteArray line;
+    for (std::size_t i = 0; i < RECORD_KEYS.size(); ++i) {
+      if (i > 0) line += ',';
+      line += CsvField(object.value(QLatin1String(RECORD_KEYS[i])));
+    }
+    out += line + '\n';
+  }
+  return out;
+}
+
+std::string LogLine(const SessionRecord& record) {
+  const TrackerReport& report = record.report;
+  const std::time_t end = std::chrono::system_clock::to_time_t(report.started + report.ms);
+  std::tm local{};
+  localtime_r(&end, &local);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  std::string line = std::string(time) + "  " + report.slot.value_or(report.port) + "  " +
+                     report.imei.value_or("no IMEI") + "  ";
+  switch (OutcomeOf(report)) {
+    case SessionOutcome::Configured:
+      line += "configured";
+      break;
+    case SessionOutcome::Skipped:
+      line += "skipped (done before)";
+      break;
+    case SessionOutcome::Failed:
+      line += "failed at " + report.failedStep + ": " + report.reason;
+      break;
+  }
+  return line;
+}
+
+}  // namespace corvel

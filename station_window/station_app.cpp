@@ -1,0 +1,153 @@
+#include "station_window/station_app.h"
+
+#include <QFileInfo>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+
+#include "profile/profile_file.h"
+#include "profile/profile_steps.h"
+#include "provision/device_id_map_file.h"
+#include "station/station.h"
+#include "station_window/profile_summary.h"
+
+namespace corvel {
+StationApp::StationApp(StationCommandLine commandLine)
+    : line(std::move(commandLine)),
+      window(StationControls{
+          [this](const QString& path) { return UseProfile(path); },
+          [this](bool paused) {
+            if (station) station->SetPaused(paused);
+          },
+          [this] { return station ? station->Running() : std::size_t{0}; },
+          [this] {
+            if (station) station->Interrupt();
+          },
+      }) {}
+
+StationApp::~StationApp() = default;
+
+void StationApp::Start() {
+  // The whole screen for the wall; the size stands where no window manager maximises it.
+  if (const QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
+  window.showMaximized();
+  if (line.profile) {
+    window.ChangeProfile(*line.profile);
+  } else {
+    // After the window is on screen, so the dialog has its parent to sit on.
+    QTimer::singleShot(0, &window, &StationWindow::AskForProfile);
+  }
+}
+
+void StationApp::Finish() {
+  station.reset();
+  if (history) history->Finish();
+}
+
+ProfileUse StationApp::UseProfile(const QString& path) {
+  ProfileUse use;
+  // Whatever watched before stops: a refused profile leaves nothing watched.
+  station.reset();
+  history.reset();
+  deviceIds.reset();
+
+  ProfileResult profile = ReadProfile(path);
+  if (!profile.Ok()) {
+    use.problems = std::move(profile.errors);
+    return use;
+  }
+  if (!line.deviceIds.isEmpty()) {
+    DeviceIdMapResult map = ReadDeviceIdMap(line.deviceIds);
+    if (!map.Ok()) {
+      use.problems = std::move(map.errors);
+      return use;
+    }
+    deviceIds = std::move(map.deviceIds);
+  }
+  if (const auto clash =
+          CheckDeviceIdSources(path.toStdString(), profile.profile, line.deviceIds.toStdString())) {
+    use.problems.push_back(*clash);
+    return use;
+  }
+  auto steps = StepsFor(profile.profile);
+  if (!steps) {
+    use.problems.push_back(path.toStdString() + ": the profile cannot be sent");
+    return use;
+  }
+
+  profileName = QFileInfo(path).fileName().toStdString();
+  profileDeviceId = profile.profile.deviceId;
+  stationName = (line.station.isEmpty() ? QSysInfo::machineHostName() : line.station).toStdString();
+  if (line.history) {
+    HistoryOptions options;
+    options.db = line.historyDb;
+    options.station = line.station;
+    options.keyFile = line.historyKey;
+    options.skipDone = line.skipDone;
+    options.profileName = QString::fromStdString(profileName);
+    std::string error;
+    history = OpenHistoryLink(options, error);
+    if (!history) {
+      use.problems.push_back("The history cannot be opened: " + error);
+      return use;
+    }
+    stationName = history->Station();
+    use.historyPlace = history->Place();
+  }
+
+  StationPlan plan;
+  plan.steps = std::move(*steps);
+  if (deviceIds) {
+    plan.deviceIdFor = [this](std::string_view imei) -> std::optional<std::string> {
+      const auto found = deviceIds->find(imei);
+      if (found == deviceIds->end()) return std::nullopt;
+      return found->second;
+    };
+  }
+  plan.watchDir = line.watchDir;
+  plan.includePresent = line.includePresent;
+  station = std::make_unique<Station>(std::move(plan));
+  station->onSlotChanged = [this](const SlotState& reported) {
+    SlotState state = reported;
+    // A profile's own device ID goes to every tracker: the tile shows it as known.
+    if (!state.deviceId && profileDeviceId && state.phase != SlotPhase::Empty &&
+        state.phase != SlotPhase::Waiting) {
+      state.deviceId = profileDeviceId;
+    }
+    if (state.deviceId) deviceIdBySlot[state.slot] = state.deviceId;
+    window.ShowSlot(state);
+  };
+  station->onSessionFinished = [this](const TrackerReport& report) { SessionFinished(report); };
+  station->onNotice = [this](const std::string& notice) { window.ShowNotice(notice); };
+  station->onWatchLost = [this](const std::string& reason) { window.ShowWatchLost(reason); };
+  std::string error;
+  if (!station->Start(error)) {
+    station.reset();
+    use.problems.push_back(error);
+    return use;
+  }
+  if (window.Paused()) station->SetPaused(true);
+  use.keys = ProfileKeysText(profile.profile);
+  use.station = stationName;
+  return use;
+}
+
+void StationApp::SessionFinished(const TrackerReport& report) {
+  SessionRecord record;
+  record.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  record.report = report;
+  record.station = stationName;
+  record.profile = profileName;
+  // The record's device ID is the one sent: only a session that reached that step has one.
+  const bool sent = std::any_of(report.steps.begin(), report.steps.end(),
+                                [](const StepReport& step) { return step.step == "device_id"; });
+  if (sent && report.slot) {
+    const auto found = deviceIdBySlot.find(*report.slot);
+    if (found != deviceIdBySlot.end()) record.deviceId = found->second;
+  }
+  window.ShowFinished(record);
+}
+
+}  // namespace corvel

@@ -1,0 +1,55 @@
+// corvel-station's wiring: the window on one side, the station and the history on the other.
+// A profile chosen in the window is read with the profile rules, the device-ID map and the
+// history are opened, and only then is a Station made and started; until all of that is good
+// nothing is watched. The station's reports come back to the window as tiles, counters and log
+// lines.
+#pragma once
+
+#include <QObject>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "provision/device_id_map.h"
+#include "station_window/history_link.h"
+#include "station_window/station_command_line.h"
+#include "station_window/station_window.h"
+
+namespace corvel {
+
+class Station;
+
+class StationApp final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit StationApp(StationCommandLine line);
+  ~StationApp() override;
+
+  StationWindow& Window() { return window; }
+  // Shows the window and uses the command line's profile, or asks for one.
+  void Start();
+  // At the end: the history is given a moment to take what is queued.
+  void Finish();
+
+  // The station in use; null while no good profile is.
+  Station* CurrentStation() const { return station.get(); }
+
+ private:
+  ProfileUse UseProfile(const QString& path);
+  void SessionFinished(const TrackerReport& report);
+
+  StationCommandLine line;
+  StationWindow window;
+  std::optional<DeviceIdMap> deviceIds;
+  std::unique_ptr<HistoryLink> history;
+  std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
+  std::string stationName;
+  std::string profileName;
+  std::optional<std::string> profileDeviceId;
+  // The device ID each slot's last tracker was given, from the slot's state.
+  std::map<std::string, std::optional<std::string>> deviceIdBySlot;
+};
+
+}  // namespace corvel

@@ -1,0 +1,35 @@
+// corvel-station's command line, read before the window system is touched, so --help, --version
+// and a mistyped option work without a display:
+//
+//   corvel-station [--watch-dir DIR] [--include-present] [--device-ids FILE]
+//                  [--history DB | --no-history] [--history-key FILE] [--station NAME]
+//                  [--skip-done] [PROFILE]
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+namespace corvel {
+
+struct StationCommandLine {
+  enum class Action { Run, Help, Version, Refuse };
+  Action action = Action::Run;
+  std::optional<QString> profile;  // none: the window asks for one
+  QString watchDir;                // empty: the system's USB serial adapters
+  bool includePresent = false;
+  QString deviceIds;  // empty: none
+  bool history = true;
+  QString historyDb;   // empty: the default place
+  QString historyKey;  // empty: the default key file
+  QString station;     // empty: the host name
+  bool skipDone = false;
+  std::string output;  // help or version text; the reason for a refusal
+};
+
+// Reads the arguments (the program's name first); Qt's own options are left for the
+// application object.
+StationCommandLine ParseStationCommandLine(const QStringList& arguments);
+
+}  // namespace corvel

@@ -1,0 +1,383 @@
+#include "station_window/station_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "station_window/tile_wall.h"
+
+namespace corvel {
+namespace {
+
+const QString TITLE = QStringLiteral("Corvel Station");
+// The log pane keeps a shift's worth of lines; the run's records are kept whole for the export.
+constexpr int LOG_LINES_MAX = 5000;
+
+QLabel* BigLabel(QWidget* parent, int pointSize, bool bold) {
+  auto* label = new QLabel(parent);
+  QFont font = label->font();
+  font.setPointSize(pointSize);
+  font.setBold(bold);
+  label->setFont(font);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+StationWindow::StationWindow(StationControls controls, QWidget* parent)
+    : QMainWindow(parent), controls(std::move(controls)) {
+  setWindowTitle(TITLE);
+  showMessage = [this](const QString& message) {
+    auto* box = new QMessageBox(QMessageBox::Information, TITLE, message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  };
+  confirmClose = [this](std::size_t running) {
+    return QMessageBox::question(this, TITLE,
+                                 QStringLiteral("%1 session(s) still running. Close the window "
+                                                "and end them as interrupted?")
+                                     .arg(running),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+  };
+  BuildActions();
+  BuildLayout();
+  perHourTimer.setInterval(std::chrono::minutes(1));
+  connect(&perHourTimer, &QTimer::timeout, this, &StationWindow::ShowCounters);
+  ShowCounters();
+  ShowLock();
+}
+
+void StationWindow::BuildActions() {
+  chooseAction = new QAction(QStringLiteral("&Choose profile..."), this);
+  chooseAction->setShortcut(QKeySequence::Open);
+  connect(chooseAction, &QAction::triggered, this, &StationWindow::AskForProfile);
+
+  exportAction = new QAction(QStringLiteral("&Export report..."), this);
+  exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  connect(exportAction, &QAction::triggered, this, &StationWindow::ExportWithDialog);
+
+  lockAction = new QAction(QStringLiteral("&Lock profile"), this);
+  lockAction->setCheckable(true);
+  lockAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  connect(lockAction, &QAction::toggled, this, &StationWindow::SetLocked);
+
+  pauseAction = new QAction(QStringLiteral("&Pause"), this);
+  pauseAction->setCheckable(true);
+  pauseAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  connect(pauseAction, &QAction::toggled, this, &StationWindow::SetPaused);
+
+  resetAction = new QAction(QStringLiteral("&Reset counters"), this);
+  connect(resetAction, &QAction::triggered, this, &StationWindow::ResetCounters);
+
+  bellAction = new QAction(QStringLiteral("&Bell on failure"), this);
+  bellAction->setCheckable(true);
+  bellAction->setChecked(false);
+
+  auto* quit = new QAction(QStringLiteral("&Quit"), this);
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* station = menuBar()->addMenu(QStringLiteral("&Station"));
+  station->addAction(chooseAction);
+  station->addAction(lockAction);
+  station->addSeparator();
+  station->addAction(pauseAction);
+  station->addAction(resetAction);
+  station->addAction(exportAction);
+  station->addSeparator();
+  station->addAction(quit);
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  options->addAction(bellAction);
+
+  QToolBar* bar = addToolBar(QStringLiteral("Station"));
+  bar->setObjectName(QStringLiteral("stationToolBar"));
+  bar->setMovable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (QAction* action : {chooseAction, lockAction, pauseAction, exportAction}) {
+    bar->addAction(action);
+  }
+}
+
+void StationWindow::BuildLayout() {
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(8, 4, 8, 8);
+
+  auto* top = new QHBoxLayout;
+  profileLine = BigLabel(central, 15, true);
+  lockBadge = BigLabel(central, 12, true);
+  lockBadge->setMargin(4);
+  top->addWidget(profileLine, 1);
+  top->addWidget(lockBadge);
+  column->addLayout(top);
+  groupsLine = BigLabel(central, 10, false);
+  groupsLine->setWordWrap(true);
+  column->addWidget(groupsLine);
+  historyLine = BigLabel(central, 10, false);
+  column->addWidget(historyLine);
+  problemsLine = BigLabel(central, 11, true);
+  problemsLine->setWordWrap(true);
+  problemsLine->setStyleSheet(QStringLiteral("color: #8b0000;"));
+  problemsLine->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  problemsLine->hide();
+  column->addWidget(problemsLine);
+  pausedBanner = BigLabel(central, 13, true);
+  pausedBanner->setText(QStringLiteral(
+      "\u2016 PAUSED: no new session starts; plugged trackers wait and start on resume"));
+  pausedBanner->setStyleSheet(QStringLiteral("background: #ffe082; color: #3e2a00; padding: 4px;"));
+  pausedBanner->hide();
+  column->addWidget(pausedBanner);
+
+  auto* countersRow = new QHBoxLayout;
+  configuredCount = BigLabel(central, 14, true);
+  failedCount = BigLabel(central, 14, true);
+  skippedCount = BigLabel(central, 14, true);
+  perHourCount = BigLabel(central, 14, true);
+  for (QLabel* count : {configuredCount, failedCount, skippedCount, perHourCount}) {
+    countersRow->addWidget(count);
+    countersRow->addSpacing(24);
+  }
+  countersRow->addStretch(1);
+  auto* reset = new QToolButton(central);
+  reset->setDefaultAction(resetAction);
+  countersRow->addWidget(reset);
+  column->addLayout(countersRow);
+
+  wall = new TileWall;
+  auto* scroll = new QScrollArea(central);
+  scroll->setWidget(wall);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // The wall lays its tiles out in as many columns as fit; it never scrolls sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(scroll, 1);
+  auto* logTitle = new QLabel(QStringLiteral("&Log"), central);
+  log = new QPlainTextEdit(central);
+  log->setReadOnly(true);
+  log->setMaximumBlockCount(LOG_LINES_MAX);
+  log->setAccessibleName(QStringLiteral("Log"));
+  // Five lines: the wall is what the operator reads; the pane scrolls.
+  log->setFixedHeight(log->fontMetrics().lineSpacing() * 5 + 12);
+  logTitle->setBuddy(log);
+  column->addWidget(logTitle);
+  column->addWidget(log);
+  setCentralWidget(central);
+
+  profileLine->setText(QStringLiteral("No profile: choose one (Station > Choose profile...)"));
+  groupsLine->setText(QStringLiteral("Nothing is watched until a profile is in use."));
+  historyLine->clear();
+}
+
+void StationWindow::ShowSlot(const SlotState& state) {
+  wall->Show(state);
+}
+
+void StationWindow::ShowFinished(const SessionRecord& record) {
+  const SessionOutcome outcome = OutcomeOf(record.report);
+  counters.Count(outcome);
+  records.push_back(record);
+  log->appendPlainText(Q(LogLine(record)));
+  if (outcome == SessionOutcome::Failed && bellAction->isChecked()) QApplication::beep();
+  if (!perHourTimer.isActive()) perHourTimer.start();
+  ShowCounters();
+}
+
+void StationWindow::ShowNotice(const std::string& line) {
+  log->appendPlainText(Q(line));
+}
+
+void StationWindow::ShowWatchLost(const std::string& reason) {
+  problemsLine->setText(QStringLiteral("Not watching any more: %1").arg(Q(reason)));
+  problemsLine->show();
+  log->appendPlainText(Q(reason));
+}
+
+void StationWindow::AskForProfile() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Choose profile"), QString(),
+                                   QStringLiteral("Profiles (*.ini);;All files (*)"));
+  if (path.isEmpty()) return;
+  const QString refusal = ChangeProfile(path);
+  if (!refusal.isEmpty()) Tell(refusal);
+}
+
+QString StationWindow::ChangeProfile(const QString& path) {
+  if (Locked()) {
+    return QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to change it.");
+  }
+  if (controls.running && controls.running() > 0) {
+    return QStringLiteral(
+        "Sessions are running: the profile can be changed once they have "
+        "finished (\"Pause\" stops new ones from starting).");
+  }
+  const ProfileUse use = controls.useProfile(path);
+  const QString fileName = QFileInfo(path).fileName();
+  if (!use.problems.empty()) {
+    QStringList lines;
+    for (const std::string& problem : use.problems) lines << Q(problem);
+    profileLine->setText(QStringLiteral("No profile in use: %1 was refused").arg(fileName));
+    groupsLine->setText(QStringLiteral("Nothing is watched until a good profile is chosen."));
+    historyLine->clear();
+    problemsLine->setText(lines.join(QLatin1Char('\n')));
+    problemsLine->show();
+    profileName.clear();
+    setWindowTitle(TITLE);
+    return {};
+  }
+  profileName = fileName;
+  setWindowTitle(TITLE + QStringLiteral(" - ") + fileName);
+  profileLine->setText(QStringLiteral("Profile: %1").arg(fileName));
+  groupsLine->setText(QStringLiteral("Groups: %1").arg(Q(use.keys)));
+  historyLine->setText((use.historyPlace.empty()
+                            ? QStringLiteral("History: off")
+                            : QStringLiteral("History: %1").arg(Q(use.historyPlace))) +
+                       QStringLiteral("    Station: %1").arg(Q(use.station)));
+  problemsLine->clear();
+  problemsLine->hide();
+  return {};
+}
+
+bool StationWindow::ExportReport(const QString& path, QString& error) {
+  const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+  const QByteArray content = csv ? RecordsAsCsv(records) : RecordsAsJsonLines(records);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+    error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+void StationWindow::ExportWithDialog() {
+  QString filter;
+  QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export report"), QStringLiteral("station-report.csv"),
+      QStringLiteral("CSV (*.csv);;JSON Lines (*.jsonl)"), &filter);
+  if (path.isEmpty()) return;
+  const QString suffix =
+      filter.startsWith(QLatin1String("JSON")) ? QStringLiteral(".jsonl") : QStringLiteral(".csv");
+  if (QFileInfo(path).suffix().isEmpty()) path += suffix;
+  QString error;
+  if (ExportReport(path, error)) {
+    statusBar()->showMessage(
+        QStringLiteral("%1 sessions written to %2").arg(records.size()).arg(path));
+  } else {
+    Tell(error);
+  }
+}
+
+void StationWindow::SetLocked(bool locked) {
+  if (lockAction->isChecked() != locked) lockAction->setChecked(locked);
+  ShowLock();
+}
+
+bool StationWindow::Locked() const {
+  return lockAction->isChecked();
+}
+
+void StationWindow::ShowLock() {
+  const bool locked = Locked();
+  chooseAction->setEnabled(!locked);
+  bellAction->setEnabled(!locked);
+  lockBadge->setText(locked ? QStringLiteral("LOCKED: profile and options cannot be changed")
+                            : QStringLiteral("Unlocked"));
+  lockBadge->setStyleSheet(locked ? QStringLiteral("background: #263238; color: white;")
+                                  : QStringLiteral("color: #455a64;"));
+}
+
+void StationWindow::SetPaused(bool paused) {
+  if (pauseAction->isChecked() != paused) {
+    pauseAction->setChecked(paused);  // comes back here through toggled
+    return;
+  }
+  if (controls.setPaused) controls.setPaused(paused);
+  pauseAction->setText(paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
+  pausedBanner->setVisible(paused);
+}
+
+bool StationWindow::Paused() const {
+  return pauseAction->isChecked();
+}
+
+void StationWindow::SetBellOnFailure(bool on) {
+  bellAction->setChecked(on);
+}
+
+bool StationWindow::BellOnFailure() const {
+  return bellAction->isChecked();
+}
+
+void StationWindow::ResetCounters() {
+  counters.Reset(ShiftCounters::Clock::now());
+  perHourTimer.stop();
+  ShowCounters();
+}
+
+void StationWindow::ShowCounters() {
+  const auto set = [](QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+  };
+  set(configuredCount, QStringLiteral("\u2714 Configured: %1").arg(counters.Configured()));
+  set(failedCount, QStringLiteral("\u2716 Failed: %1").arg(counters.Failed()));
+  set(skippedCount, QStringLiteral("\u21B7 Skipped: %1").arg(counters.Skipped()));
+  set(perHourCount, QStringLiteral("Trackers per hour: %1")
+                        .arg(Q(PerHourText(counters.PerHour(ShiftCounters::Clock::now())))));
+}
+
+QString StationWindow::HeaderText() const {
+  QStringList lines{profileLine->text(), groupsLine->text(), historyLine->text(),
+                    lockBadge->text()};
+  if (problemsLine->isVisibleTo(this)) lines << problemsLine->text();
+  if (pausedBanner->isVisibleTo(this)) lines << pausedBanner->text();
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString StationWindow::CounterText() const {
+  return QStringList{configuredCount->text(), failedCount->text(), skippedCount->text(),
+                     perHourCount->text()}
+      .join(QLatin1Char('\n'));
+}
+
+QString StationWindow::LogText() const {
+  return log->toPlainText();
+}
+
+void StationWindow::Tell(const QString& message) {
+  statusBar()->showMessage(message);
+  if (showMessage) showMessage(message);
+}
+
+void StationWindow::closeEvent(QCloseEvent* event) {
+  const std::size_t running = controls.running ? controls.running() : 0;
+  if (running > 0) {
+    if (!confirmClose(running)) {
+      event->ignore();
+      return;
+    }
+    if (controls.interrupt) controls.interrupt();
+  }
+  event->accept();
+}
+
+}  // namespace corvel

@@ -1,0 +1,121 @@
+// The station window: a face over the station and its history, never a second station. The app
+// (station_app) feeds it the station's slot changes and finished sessions; the window hands back
+// what the operator asks for through StationControls.
+//
+//   Station.onSlotChanged ─► ShowSlot ─► the tile        operator ─► menu/toolbar ─► controls
+//   Station.onSessionFinished ─► ShowFinished ─► counters, log line, bell, the run's records
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "station/slot_state.h"
+#include "station_window/session_record.h"
+#include "station_window/shift_counters.h"
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+
+namespace corvel {
+
+class TileWall;
+
+// What using a profile came to: nothing in `problems` and the station watches with it, or the
+// refusals (the profile's rules, the device-ID map, the history, the watch) and nothing watched.
+struct ProfileUse {
+  std::vector<std::string> problems;
+  std::string keys;          // the groups the profile sets, by key
+  std::string historyPlace;  // empty: no history
+  std::string station;
+};
+
+struct StationControls {
+  std::function<ProfileUse(const QString& path)> useProfile;
+  std::function<void(bool paused)> setPaused;
+  std::function<std::size_t()> running;  // sessions running now
+  std::function<void()> interrupt;       // ends them as "interrupted", each reported
+};
+
+class StationWindow final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit StationWindow(StationControls controls, QWidget* parent = nullptr);
+
+  void ShowSlot(const SlotState& state);
+  void ShowFinished(const SessionRecord& record);
+  // One line for the operator from the station (an entry that is no serial device, ...).
+  void ShowNotice(const std::string& line);
+  // The station stopped watching (its folder went away).
+  void ShowWatchLost(const std::string& reason);
+
+  // The file dialog; a cancelled one leaves everything as it was.
+  void AskForProfile();
+  // Uses the profile at `path` unless the lock or running sessions forbid it; the refusal shown
+  // to the operator, or empty when the profile was taken to the station (well or with problems).
+  QString ChangeProfile(const QString& path);
+  bool ExportReport(const QString& path, QString& error);
+
+  void SetLocked(bool locked);
+  bool Locked() const;
+  void SetPaused(bool paused);
+  bool Paused() const;
+  void SetBellOnFailure(bool on);
+  bool BellOnFailure() const;
+  void ResetCounters();
+
+  const ShiftCounters& Counters() const { return counters; }
+  const std::vector<SessionRecord>& Records() const { return records; }
+  TileWall& Wall() { return *wall; }
+  QString HeaderText() const;
+  QString CounterText() const;
+  QString LogText() const;
+  bool HasProfile() const { return !profileName.isEmpty(); }
+
+  // How the window tells and asks; boxes by default (a test answers in their place).
+  std::function<void(const QString& message)> showMessage;  // a box that does not block
+  std::function<bool(std::size_t running)> confirmClose;    // true: close and interrupt them
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildLayout();
+  void ShowCounters();
+  void ShowLock();
+  void Tell(const QString& message);
+  void ExportWithDialog();
+
+  StationControls controls;
+  ShiftCounters counters{ShiftCounters::Clock::now()};
+  std::vector<SessionRecord> records;
+  QString profileName;
+
+  TileWall* wall = nullptr;
+  QLabel* profileLine = nullptr;
+  QLabel* groupsLine = nullptr;
+  QLabel* historyLine = nullptr;
+  QLabel* lockBadge = nullptr;
+  QLabel* problemsLine = nullptr;
+  QLabel* pausedBanner = nullptr;
+  QLabel* configuredCount = nullptr;
+  QLabel* failedCount = nullptr;
+  QLabel* skippedCount = nullptr;
+  QLabel* perHourCount = nullptr;
+  QPlainTextEdit* log = nullptr;
+
+  QAction* chooseAction = nullptr;
+  QAction* exportAction = nullptr;
+  QAction* lockAction = nullptr;
+  QAction* pauseAction = nullptr;
+  QAction* resetAction = nullptr;
+  QAction* bellAction = nullptr;
+  QTimer perHourTimer{this};
+};
+
+}  // namespace corvel

@@ -1,0 +1,47 @@
+// The wall of tiles: one per slot, in slot-name order, each appearing when its slot is first
+// seen. A one-second timer moves the elapsed times, and runs only while a session does, so an
+// idle wall never wakes up.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "station/slot_state.h"
+
+class QGridLayout;
+
+namespace corvel {
+
+class TileWidget;
+
+class TileWall final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TileWall(QWidget* parent = nullptr);
+
+  void Show(const SlotState& state);
+  // Null for a slot not seen yet.
+  TileWidget* Tile(const std::string& slot) const;
+  // In slot-name order.
+  const std::vector<TileWidget*>& Tiles() const { return ordered; }
+  bool AnyRunning() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Place();
+  int ColumnsFor(int width) const;
+
+  QGridLayout* grid = nullptr;
+  std::map<std::string, TileWidget*> bySlot;
+  std::vector<TileWidget*> ordered;
+  int columns = 4;
+  QTimer ticker{this};
+};
+
+}  // namespace corvel

@@ -1,0 +1,254 @@
+// The station window on the real station: tracker-sim programs plugged into a watched folder
+// (their --link), one silent, one pulled out mid-session. The tiles' texts, states and
+// accessible names, the counters, the lock, closing with a session running, and the export.
+#include "station_window/station_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "station/station.h"
+#include "station_window/tile_wall.h"
+#include "station_window/tile_widget.h"
+#include "tests/support/tracker_sim_process.h"
+
+namespace corvel {
+namespace {
+
+const QString EXAMPLE_PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+constexpr int WAIT_MS = 30'000;
+
+struct PlugCase {
+  const char* slot;
+  std::vector<std::string> simArgs;
+  // The tile once the scene has settled: its phase, accessible name and outcome text.
+  SlotPhase phase;
+  const char* accessibleName;
+  const char* outcomeText;
+  // The session's record once the window has closed: "result failed_step reason".
+  const char* record;
+};
+
+QString TileOutcomeText(TileWidget& tile) {
+  for (QLabel* label : tile.findChildren<QLabel*>()) {
+    if (label->text().contains(QLatin1String("EMPTY")) ||
+        label->text().contains(QLatin1String("RUNNING")) ||
+        label->text().contains(QLatin1String("CONFIGURED")) ||
+        label->text().contains(QLatin1String("FAILED"))) {
+      return label->text();
+    }
+  }
+  return {};
+}
+
+TEST(StationApp, ThreeTrackersOnTheWall) {
+  const std::vector<PlugCase> plugs = {
+      {"slot-1",
+       {"--imei", "490154203237518"},
+       SlotPhase::Configured,
+       "slot-1: configured, IMEI 490154203237518",
+       "\u2714 CONFIGURED",
+       "ok  "},
+      // Silent: still running when the window is closed, and ended as interrupted.
+      {"slot-2",
+       {"--fault", "silence"},
+       SlotPhase::Running,
+       "slot-2: running read_info, step 1 of 13",
+       "\u25B6 RUNNING",
+       "failed read_info interrupted"},
+      // Pulled out mid-session: the session fails, the slot is empty again.
+      {"slot-10",
+       {"--pace", "--unplug-after-ms", "150"},
+       SlotPhase::Empty,
+       "slot-10: empty",
+       "\u25CB EMPTY",
+       "failed * line lost"},
+  };
+
+  QTemporaryDir work;
+  const QString watched = work.filePath(QStringLiteral("slots"));
+  ASSERT_TRUE(QDir().mkpath(watched));
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.watchDir = watched;
+  line.history = false;
+  line.station = QStringLiteral("bench-1");
+  StationApp app(line);
+  StationWindow& window = app.Window();
+  std::vector<QString> messages;
+  window.showMessage = [&](const QString& message) { messages.push_back(message); };
+  window.confirmClose = [](std::size_t running) { return running == 1; };
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr) << window.HeaderText().toStdString();
+  EXPECT_EQ(window.windowTitle(), "Corvel Station - example-profile.ini");
+  EXPECT_TRUE(window.HeaderText().contains("device_password"));
+  EXPECT_FALSE(window.HeaderText().contains("246810"));  // the example's password
+  EXPECT_TRUE(window.HeaderText().contains("Station: bench-1"));
+
+  std::vector<std::unique_ptr<testing::TrackerSimProcess>> sims;
+  for (const PlugCase& plug : plugs) {
+    auto args = plug.simArgs;
+    args.insert(args.end(), {"--quiet", "--link", QDir(watched).filePath(plug.slot).toStdString()});
+    sims.push_back(std::make_unique<testing::TrackerSimProcess>(args));
+    ASSERT_TRUE(sims.back()->Started()) << plug.slot;
+  }
+  const auto settled = [&] {
+    for (const PlugCase& plug : plugs) {
+      TileWidget* tile = window.Wall().Tile(plug.slot);
+      if (tile == nullptr || tile->State().phase != plug.phase) return false;
+      if (plug.phase == SlotPhase::Empty && window.Records().size() < 2) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(settled, WAIT_MS)) << window.LogText().toStdString();
+
+  std::vector<std::string> order;
+  for (TileWidget* tile : window.Wall().Tiles()) order.push_back(tile->State().slot);
+  EXPECT_EQ(order, (std::vector<std::string>{"slot-1", "slot-2", "slot-10"}));
+  for (const PlugCase& plug : plugs) {
+    SCOPED_TRACE(plug.slot);
+    TileWidget& tile = *window.Wall().Tile(plug.slot);
+    EXPECT_EQ(tile.accessibleName(), plug.accessibleName);
+    EXPECT_EQ(TileOutcomeText(tile), plug.outcomeText);
+    // The profile gives every tracker its device ID: known from the start of a session.
+    bool showsId = false;
+    for (QLabel* label : tile.findChildren<QLabel*>()) showsId |= label->text() == "ID 80571924603";
+    EXPECT_EQ(showsId, plug.phase != SlotPhase::Empty);
+  }
+  EXPECT_TRUE(window.CounterText().startsWith("\u2714 Configured: 1\n\u2716 Failed: 1\n"))
+      << window.CounterText().toStdString();
+
+  // The lock, then the running session, keep the profile.
+  window.SetLocked(true);
+  EXPECT_TRUE(window.ChangeProfile(EXAMPLE_PROFILE).contains("locked"));
+  window.SetLocked(false);
+  EXPECT_TRUE(window.ChangeProfile(EXAMPLE_PROFILE).contains("running"));
+
+  window.show();
+  EXPECT_TRUE(window.close());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Records().size() == 3; }, WAIT_MS));
+  for (const PlugCase& plug : plugs) {
+    SCOPED_TRACE(plug.slot);
+    const auto found =
+        std::find_if(window.Records().begin(), window.Records().end(),
+                     [&](const SessionRecord& record) { return record.report.slot == plug.slot; });
+    ASSERT_NE(found, window.Records().end());
+    QString got = QString::fromStdString(ResultWord(found->report) + " " +
+                                         found->report.failedStep + " " + found->report.reason);
+    QString expected = QString::fromLatin1(plug.record);
+    if (expected.contains(u'*')) got.replace(QString::fromStdString(found->report.failedStep), "*");
+    EXPECT_EQ(got, expected);
+    // The profile's device ID, once its step was sent; none for a tracker stopped before it.
+    if (found->report.ok) {
+      EXPECT_EQ(found->deviceId, "80571924603");
+    } else if (found->report.failedStep == "read_info") {
+      EXPECT_EQ(found->deviceId, std::nullopt);
+    }
+  }
+
+  const QString exported = work.filePath(QStringLiteral("run.jsonl"));
+  QString error;
+  ASSERT_TRUE(window.ExportReport(exported, error)) << error.toStdString();
+  QFile file(exported);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray content = file.readAll();
+  EXPECT_EQ(content.count('\n'), 3);
+  for (const PlugCase& plug : plugs) {
+    EXPECT_TRUE(content.contains(QByteArray("\"slot\":\"") + plug.slot + '"')) << plug.slot;
+  }
+  EXPECT_TRUE(content.contains("\"station\":\"bench-1\""));
+  app.Finish();
+}
+
+// Pause in the window holds the station: a tracker plugged meanwhile waits, and starts on resume.
+TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
+  QTemporaryDir work;
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.watchDir = work.path();
+  line.history = false;
+  StationApp app(line);
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr);
+  app.Window().SetPaused(true);
+  testing::TrackerSimProcess sim(
+      {"--quiet", "--imei", "490154203237518", "--link", work.filePath("hub-1").toStdString()});
+  ASSERT_TRUE(sim.Started());
+  const auto phase = [&]() -> std::optional<SlotPhase> {
+    TileWidget* tile = app.Window().Wall().Tile("hub-1");
+    if (tile == nullptr) return std::nullopt;
+    return tile->State().phase;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Waiting; }, WAIT_MS));
+  EXPECT_EQ(app.Window().Wall().Tile("hub-1")->accessibleName(), "hub-1: waiting");
+  QTest::qWait(300);
+  EXPECT_EQ(phase(), SlotPhase::Waiting);
+  app.Window().SetPaused(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Configured; }, WAIT_MS));
+  EXPECT_EQ(app.Window().Counters().Configured(), 1u);
+  app.Finish();
+}
+
+// What the window starts with: nothing is watched until a good profile and the history are.
+TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
+  QTemporaryDir work;
+  const QString bad = work.filePath(QStringLiteral("bad.ini"));
+  QFile file(bad);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[tracker]\ndevice_password = 12345\n");
+  file.close();
+  struct StartCase {
+    const char* name;
+    std::optional<QString> profile;
+    bool history;
+    bool watching;
+    const char* header;  // a line the top of the window shows
+  };
+  const std::vector<StartCase> cases = {
+      {"no profile: the dialog, cancelled", std::nullopt, false, false, "No profile"},
+      {"a refused profile", bad, false, false, "device_password: must be exactly 6 characters"},
+      {"a history that cannot be opened", EXAMPLE_PROFILE, true, false,
+       "The history cannot be opened: "},
+      {"a good profile", EXAMPLE_PROFILE, false, true, "Profile: example-profile.ini"},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StationCommandLine line;
+    line.profile = c.profile;
+    line.watchDir = work.path();
+    line.history = c.history;
+    // A folder no one can make: the history cannot be opened there.
+    line.historyDb = QStringLiteral("/proc/corvel-none/history.sqlite");
+    line.historyKey = work.filePath(QStringLiteral("history.key"));
+    StationApp app(line);
+    // The file dialog, if one comes, is cancelled.
+    bool asked = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        asked = true;
+        dialog->close();
+      }
+    });
+    canceller.start(10);
+    app.Start();
+    QTest::qWait(200);
+    canceller.stop();
+    EXPECT_EQ(asked, !c.profile.has_value());
+    EXPECT_EQ(app.CurrentStation() != nullptr, c.watching);
+    EXPECT_TRUE(app.Window().HeaderText().contains(QLatin1String(c.header)))
+        << app.Window().HeaderText().toStdString();
+    app.Finish();
+  }
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,0 +1,136 @@
+// The station window with its slots in mixed states, for the README's picture
+// (scripts/screenshot-station) and for looking at the wall on a given screen. No station runs:
+// the slot states are the ones the station would report.
+//
+//   station-window-picture [SLOTS]     SLOTS tiles (default 8), the window maximised
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+
+#include "station_window/station_icon.h"
+#include "station_window/station_window.h"
+
+namespace corvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t STEPS = 13;
+
+SlotState Slot(int number, SlotPhase phase, int imeiSuffix) {
+  SlotState state;
+  state.slot = "hub-" + std::to_string(number);
+  state.phase = phase;
+  if (phase == SlotPhase::Empty) return state;
+  state.port = "/dev/ttyUSB" + std::to_string(number - 1);
+  state.stepCount = STEPS;
+  // Later slots started later, so the log reads in time order.
+  state.started = std::chrono::system_clock::now() - std::chrono::seconds(60 - number * 3);
+  state.ms = 4100ms + std::chrono::milliseconds(number * 377);
+  if (phase != SlotPhase::Waiting && imeiSuffix >= 0) {
+    state.imei = "3569380356438" + std::to_string(10 + imeiSuffix);
+    state.deviceId = "805719246" + std::to_string(10 + imeiSuffix);
+  }
+  return state;
+}
+
+std::vector<SlotState> MixedStates(int count) {
+  std::vector<SlotState> states;
+  for (int i = 1; i <= count; ++i) {
+    SlotState state;
+    switch (i % 8) {
+      case 1:
+        state = Slot(i, SlotPhase::Configured, i);
+        state.stepsDone = STEPS;
+        break;
+      case 2: {
+        state = Slot(i, SlotPhase::Running, i);
+        state.step = "server_address";
+        state.stepsDone = 3;
+        break;
+      }
+      case 3:
+        state = Slot(i, SlotPhase::Failed, i);
+        state.stepsDone = 5;
+        state.failedStep = "apn";
+        state.reason = "no reply";
+        break;
+      case 4:
+        state = Slot(i, SlotPhase::Empty, -1);
+        break;
+      case 5:
+        state = Slot(i, SlotPhase::Skipped, i);
+        state.stepsDone = 1;
+        state.stepCount = 1;
+        break;
+      case 6:
+        state = Slot(i, SlotPhase::Waiting, -1);
+        break;
+      case 7:
+        state = Slot(i, SlotPhase::Configured, i);
+        state.stepsDone = STEPS;
+        break;
+      default:
+        state = Slot(i, SlotPhase::Running, i);
+        state.step = "auth_number_2";
+        state.stepsDone = 10;
+        break;
+    }
+    states.push_back(state);
+  }
+  return states;
+}
+
+SessionRecord Finished(const SlotState& state, bool ok, bool skipped) {
+  SessionRecord record;
+  record.report.slot = state.slot;
+  record.report.port = state.port;
+  record.report.imei = state.imei;
+  record.report.ok = ok;
+  record.report.skipped = skipped;
+  record.report.failedStep = state.failedStep;
+  record.report.reason = state.reason;
+  record.report.started = state.started;
+  record.report.ms = state.ms;
+  return record;
+}
+
+}  // namespace
+}  // namespace corvel
+
+int main(int argc, char** argv) {
+  using namespace corvel;
+  QApplication application(argc, argv);
+  QApplication::setWindowIcon(StationIcon());
+  const int count = argc > 1 ? std::atoi(argv[1]) : 8;
+  std::size_t running = 0;
+  StationWindow window(StationControls{
+      [](const QString&) {
+        return ProfileUse{{},
+                          "device_id, server_ip, server_port, data_interval, start_time, apn, "
+                          "gprs_user, gprs_password, time_zone, protocol, device_password, "
+                          "auth_number_1, auth_number_2, auth_number_3, dns_name, dns_port",
+                          "/home/operator/.local/share/corvel-config/history.sqlite",
+                          "bench-1"};
+      },
+      [](bool) {},
+      [&running] { return running; },
+      [] {},
+  });
+  window.ChangeProfile(QStringLiteral("/home/operator/fleet-2027.ini"));
+  window.SetLocked(true);
+  for (const SlotState& state : MixedStates(count)) {
+    window.ShowSlot(state);
+    if (state.phase == SlotPhase::Configured) window.ShowFinished(Finished(state, true, false));
+    if (state.phase == SlotPhase::Failed) window.ShowFinished(Finished(state, false, false));
+    if (state.phase == SlotPhase::Skipped) window.ShowFinished(Finished(state, true, true));
+  }
+  running = 3;
+  window.confirmClose = [](std::size_t) { return true; };
+  // A virtual X server has no window manager to maximise the window: it takes the screen itself.
+  window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+  window.show();
+  return QApplication::exec();
+}

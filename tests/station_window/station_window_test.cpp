@@ -1,0 +1,222 @@
+// The station window's widgets fed the station's slot states and finished sessions: the tiles,
+// their accessible names and events, the counters, the lock, pause, export and closing.
+#include "station_window/station_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "station_window/tile_wall.h"
+#include "station_window/tile_widget.h"
+
+namespace corvel {
+namespace {
+
+using namespace std::chrono_literals;
+
+SlotState Slot(std::string name, SlotPhase phase, std::optional<std::string> imei = {}) {
+  SlotState state;
+  state.slot = std::move(name);
+  state.phase = phase;
+  state.imei = std::move(imei);
+  if (phase != SlotPhase::Empty) state.port = "/dev/pts/9";
+  state.step = "apn";
+  state.stepsDone = 1;
+  state.stepCount = 3;
+  state.started = std::chrono::system_clock::now();
+  if (phase == SlotPhase::Failed) {
+    state.failedStep = "apn";
+    state.reason = "no reply";
+  }
+  return state;
+}
+
+SessionRecord Finished(std::string slot, bool ok, bool skipped = false) {
+  SessionRecord record;
+  record.id = "id-" + slot;
+  record.report.slot = slot;
+  record.report.port = "/dev/pts/9";
+  record.report.imei = "356938035643809";
+  record.report.ok = ok;
+  record.report.skipped = skipped;
+  if (!ok) {
+    record.report.failedStep = "apn";
+    record.report.reason = "no reply";
+  }
+  record.report.started = std::chrono::system_clock::now();
+  record.station = "bench-1";
+  record.profile = "tracker.ini";
+  return record;
+}
+
+struct Fixture {
+  std::size_t running = 0;
+  std::vector<QString> profilesUsed;
+  std::vector<bool> pauses;
+  int interrupts = 0;
+  ProfileUse nextUse{{}, "server_ip, server_port, device_password", "/tmp/h.sqlite", "bench-1"};
+  std::vector<QString> messages;
+  std::optional<bool> closeAnswer;
+  StationWindow window{StationControls{
+      [this](const QString& path) {
+        profilesUsed.push_back(path);
+        return nextUse;
+      },
+      [this](bool paused) { pauses.push_back(paused); },
+      [this] { return running; },
+      [this] { ++interrupts; },
+  }};
+
+  Fixture() {
+    window.showMessage = [this](const QString& message) { messages.push_back(message); };
+    window.confirmClose = [this](std::size_t) { return closeAnswer.value_or(false); };
+  }
+  std::vector<std::string> TileSlots() {
+    std::vector<std::string> names;
+    for (TileWidget* tile : window.Wall().Tiles()) names.push_back(tile->State().slot);
+    return names;
+  }
+  TileWidget& Tile(const std::string& slot) { return *window.Wall().Tile(slot); }
+  QStringList TileTexts(const std::string& slot) {
+    QStringList texts;
+    for (QLabel* label : Tile(slot).findChildren<QLabel*>()) {
+      if (label->isVisibleTo(&Tile(slot))) texts << label->text();
+    }
+    return texts;
+  }
+};
+
+TEST(StationWindow, TilesAppearInSlotOrderAndTellTheirStateToScreenReaders) {
+  Fixture f;
+  f.window.show();
+  for (const char* slot : {"hub-10", "hub-2", "hub-1"})
+    f.window.ShowSlot(Slot(slot, SlotPhase::Empty));
+  EXPECT_EQ(f.TileSlots(), (std::vector<std::string>{"hub-1", "hub-2", "hub-10"}));
+  EXPECT_EQ(f.Tile("hub-2").accessibleName(), "hub-2: empty");
+  EXPECT_TRUE(f.TileTexts("hub-2").contains(QStringLiteral("\u25CB EMPTY")));
+  EXPECT_EQ(f.Tile("hub-2").focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  std::vector<QAccessible::Event> accessEvents;
+  f.Tile("hub-2").sendAccessibilityEvent = [&](QAccessibleEvent& event) {
+    accessEvents.push_back(event.type());
+  };
+
+  struct Step {
+    SlotState state;
+    const char* accessibleName;
+    const char* outcomeText;
+    bool stateChanges = true;  // else only the name does (the IMEI became known)
+  };
+  const std::vector<Step> steps = {
+      {Slot("hub-2", SlotPhase::Running), "hub-2: running apn, step 2 of 3", "\u25B6 RUNNING"},
+      {Slot("hub-2", SlotPhase::Running, "356938035643809"),
+       "hub-2: running apn, step 2 of 3, IMEI 356938035643809", "\u25B6 RUNNING", false},
+      {Slot("hub-2", SlotPhase::Failed, "356938035643809"),
+       "hub-2: failed at apn: no reply, IMEI 356938035643809", "\u2716 FAILED"},
+      {Slot("hub-2", SlotPhase::Empty), "hub-2: empty", "\u25CB EMPTY"},
+      {Slot("hub-2", SlotPhase::Configured, "356938035643809"),
+       "hub-2: configured, IMEI 356938035643809", "\u2714 CONFIGURED"},
+  };
+  for (const Step& step : steps) {
+    accessEvents.clear();
+    f.window.ShowSlot(step.state);
+    EXPECT_EQ(f.Tile("hub-2").accessibleName(), step.accessibleName);
+    EXPECT_TRUE(f.TileTexts("hub-2").contains(step.outcomeText)) << step.accessibleName;
+    EXPECT_EQ(accessEvents, step.stateChanges ? std::vector{QAccessible::StateChanged}
+                                              : std::vector<QAccessible::Event>{})
+        << step.accessibleName;
+  }
+  // The same state again changes nothing and says nothing.
+  accessEvents.clear();
+  f.window.ShowSlot(steps.back().state);
+  EXPECT_TRUE(accessEvents.empty());
+  // Colour is not alone: the failed and configured tiles differ in their words too.
+  EXPECT_TRUE(f.TileTexts("hub-2").contains(QStringLiteral("IMEI 356938035643809")));
+}
+
+TEST(StationWindow, CountsTheShiftAndLogsEverySession) {
+  Fixture f;
+  f.window.ShowFinished(Finished("hub-1", true));
+  f.window.ShowFinished(Finished("hub-2", false));
+  f.window.ShowFinished(Finished("hub-3", true, true));
+  f.window.ShowFinished(Finished("hub-1", true));
+  EXPECT_EQ(f.window.CounterText(),
+            "\u2714 Configured: 2\n\u2716 Failed: 1\n\u21B7 Skipped: 1\nTrackers per hour: 240");
+  const QStringList lines = f.window.LogText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_TRUE(lines[1].endsWith("  hub-2  356938035643809  failed at apn: no reply"));
+  EXPECT_FALSE(f.window.BellOnFailure());
+  f.window.ResetCounters();
+  EXPECT_EQ(f.window.Counters().Total(), 0u);
+  // The run's records stay for the export; only the counts start again.
+  EXPECT_EQ(f.window.Records().size(), 4u);
+}
+
+TEST(StationWindow, ProfileChangesAreRefusedWhileLockedOrRunning) {
+  Fixture f;
+  EXPECT_EQ(f.window.ChangeProfile("/p/first.ini"), "");
+  EXPECT_EQ(f.window.windowTitle(), "Corvel Station - first.ini");
+  EXPECT_TRUE(f.window.HeaderText().contains("Groups: server_ip, server_port, device_password"));
+  EXPECT_TRUE(f.window.HeaderText().contains("History: /tmp/h.sqlite    Station: bench-1"));
+
+  f.window.SetLocked(true);
+  EXPECT_TRUE(f.window.HeaderText().contains("LOCKED"));
+  EXPECT_NE(f.window.ChangeProfile("/p/second.ini"), "");
+  f.window.SetLocked(false);
+  f.running = 2;
+  EXPECT_NE(f.window.ChangeProfile("/p/second.ini"), "");
+  EXPECT_EQ(f.profilesUsed, std::vector<QString>{"/p/first.ini"});
+  EXPECT_EQ(f.window.windowTitle(), "Corvel Station - first.ini");
+
+  // A profile the station refuses: its refusals on show, no profile in the title.
+  f.running = 0;
+  f.nextUse.problems = {"bad.ini: device_password: exactly 6 characters"};
+  EXPECT_EQ(f.window.ChangeProfile("/p/bad.ini"), "");
+  EXPECT_FALSE(f.window.HasProfile());
+  EXPECT_EQ(f.window.windowTitle(), "Corvel Station");
+  EXPECT_TRUE(f.window.HeaderText().contains("bad.ini: device_password: exactly 6 characters"));
+}
+
+TEST(StationWindow, PauseAndCloseGoToTheStation) {
+  Fixture f;
+  f.window.SetPaused(true);
+  EXPECT_TRUE(f.window.HeaderText().contains("PAUSED"));
+  f.window.SetPaused(false);
+  EXPECT_EQ(f.pauses, (std::vector<bool>{true, false}));
+
+  f.window.show();
+  f.running = 1;
+  f.closeAnswer = false;
+  EXPECT_FALSE(f.window.close());
+  EXPECT_EQ(f.interrupts, 0);
+  f.closeAnswer = true;
+  EXPECT_TRUE(f.window.close());
+  EXPECT_EQ(f.interrupts, 1);
+}
+
+TEST(StationWindow, ExportWritesTheRunsRecordsAsCsvOrJsonLines) {
+  Fixture f;
+  f.window.ShowFinished(Finished("hub-1", true));
+  f.window.ShowFinished(Finished("hub-2", false));
+  QTemporaryDir dir;
+  QString error;
+  for (const char* name : {"report.csv", "report.jsonl"}) {
+    const QString path = dir.filePath(QLatin1String(name));
+    ASSERT_TRUE(f.window.ExportReport(path, error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const bool csv = path.endsWith(".csv");
+    ASSERT_EQ(lines.size(), csv ? 4 : 3) << name;
+    EXPECT_TRUE(lines[csv ? 1 : 0].contains("id-hub-1")) << name;
+    EXPECT_TRUE(lines[csv ? 2 : 1].contains("failed")) << name;
+  }
+  EXPECT_FALSE(f.window.ExportReport(dir.filePath("missing/report.csv"), error));
+  EXPECT_TRUE(error.contains("missing/report.csv"));
+}
+
+}  // namespace
+}  // namespace corvel
