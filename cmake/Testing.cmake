@@ -3,6 +3,11 @@
 # at test time, so a test binary never runs during the build (sanitizer builds included).
 # QT: the tests use widgets; they run on the offscreen platform.
 # NOT_UNDER_WINE: tests (Suite.Name) the Windows build leaves out; README's Windows section says why.
+# What the programs under test keep for the user (the provisioning history, its key and journal)
+# goes to the build's own folder, never to the home of whoever runs the tests.
+set(CORVEL_TEST_HOME "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home/data"
+                     "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config")
+
 function(corvel_add_gtest name)
   cmake_parse_arguments(ARG "QT" "TIMEOUT" "SOURCES;LIBS;NOT_UNDER_WINE" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -15,7 +20,8 @@ function(corvel_add_gtest name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   corvel_warnings(${name})
-  set(env "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  set(env "ASAN_OPTIONS=detect_leaks=1" "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      ${CORVEL_TEST_HOME})
   if(ARG_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

@@ -5,7 +5,7 @@
 namespace corvel {
 namespace {
 
-const QString ID = QStringLiteral("id");
+const QString RECORD_ID = QStringLiteral("id");
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool HistoryWorker::OpenAtStart(std::string& error) {
 }
 
 void HistoryWorker::Queue(HistoryRecord record) {
-  const QString id = record.value(ID).toString();
+  const QString id = record.value(RECORD_ID).toString();
   if (pendingIds.contains(id)) return;
   pendingIds.insert(id);
   pending.push_back(std::move(record));
@@ -58,7 +58,7 @@ void HistoryWorker::Flush() {
       database->Close();
       break;
     }
-    const QString id = pending.front().value(ID).toString();
+    const QString id = pending.front().value(RECORD_ID).toString();
     written << id;
     pendingIds.remove(id);
     pending.pop_front();

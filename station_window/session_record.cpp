@@ -3,9 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <ctime>
 
 #include "corvel/build_settings.h"
+#include "provision/progress_text.h"
 
 namespace corvel {
 namespace {
@@ -39,7 +39,7 @@ QJsonObject ObjectOf(const SessionRecord& record) {
   const TrackerReport& report = record.report;
   return QJsonObject{
       {QStringLiteral("id"), Text(record.id)},
-      {QStringLiteral("started"), Text(UtcText(report.started))},
+      {QStringLiteral("started"), Text(UtcTimeText(report.started))},
       {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
       {QStringLiteral("station"), Text(record.station)},
       {QStringLiteral("slot"), TextOrNull(report.slot)},
@@ -78,19 +78,6 @@ QByteArray CsvField(const QJsonValue& value) {
 std::string ResultWord(const TrackerReport& report) {
   if (!report.ok) return "failed";
   return report.skipped ? "skipped" : "ok";
-}
-
-std::string UtcText(std::chrono::system_clock::time_point at) {
-  const auto sinceEpoch =
-      std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch());
-  const std::time_t seconds = static_cast<std::time_t>(sinceEpoch.count() / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(sinceEpoch.count() % 1000));
-  return text;
 }
 
 QByteArray RecordsAsJsonLines(std::span<const SessionRecord> records) {

@@ -31,8 +31,6 @@ inline constexpr std::array<const char*, 15> RECORD_KEYS = {
 
 // "ok", "failed" or "skipped"
 std::string ResultWord(const TrackerReport& report);
-// "2026-12-15T13:04:05.123Z"
-std::string UtcText(std::chrono::system_clock::time_point at);
 
 // One object per record, one record a line.
 QByteArray RecordsAsJsonLines(std::span<const SessionRecord> records);

@@ -14,6 +14,13 @@
 #include "station_window/profile_summary.h"
 
 namespace corvel {
+namespace {
+
+// The journal holds every record already; this only spares the database a replay at next start.
+constexpr std::chrono::milliseconds HISTORY_FINISH_WAIT{3000};
+
+}  // namespace
+
 StationApp::StationApp(StationCommandLine commandLine)
     : line(std::move(commandLine)),
       window(StationControls{
@@ -43,7 +50,7 @@ void StationApp::Start() {
 
 void StationApp::Finish() {
   station.reset();
-  if (history) history->Finish();
+  if (history) history->Finish(HISTORY_FINISH_WAIT);
 }
 
 ProfileUse StationApp::UseProfile(const QString& path) {
@@ -88,13 +95,13 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     options.skipDone = line.skipDone;
     options.profileName = QString::fromStdString(profileName);
     std::string error;
-    history = OpenHistoryLink(options, error);
+    history = History::Open(options, error);
     if (!history) {
       use.problems.push_back("The history cannot be opened: " + error);
       return use;
     }
-    stationName = history->Station();
-    use.historyPlace = history->Place();
+    stationName = history->Station().toStdString();
+    use.historyPlace = history->Place().toStdString();
   }
 
   StationPlan plan;
@@ -108,6 +115,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   }
   plan.watchDir = line.watchDir;
   plan.includePresent = line.includePresent;
+  plan.history = history.get();
   station = std::make_unique<Station>(std::move(plan));
   station->onSlotChanged = [this](const SlotState& reported) {
     SlotState state = reported;

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "history/history.h"
 #include "provision/device_id_map.h"
-#include "station_window/history_link.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_window.h"
 
@@ -43,7 +43,7 @@ class StationApp final : public QObject {
   StationCommandLine line;
   StationWindow window;
   std::optional<DeviceIdMap> deviceIds;
-  std::unique_ptr<HistoryLink> history;
+  std::unique_ptr<History> history;  // every session recorded there; null with --no-history
   std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
   std::string stationName;
   std::string profileName;
