@@ -19,6 +19,7 @@
 #include "provision/provision_command_line.h"
 #include "provision/station_run.h"
 #include "serial/qt_port_list.h"
+#include "station/folder_watch.h"
 
 namespace corvel {
 namespace {
@@ -185,6 +186,13 @@ int Run(const ProvisionCommandLine& line, const Loaded& loaded) {
 int Watch(const ProvisionCommandLine& line, const Loaded& loaded) {
   auto steps = StepsFor(loaded.profile);
   if (!steps) return EXIT_USAGE;
+  // A folder that cannot be watched is refused before the history is touched.
+  if (!line.watchDir.isEmpty()) {
+    if (const auto problem = WatchedFolderProblem(line.watchDir)) {
+      std::fprintf(stderr, "corvel-provision: %s\n", problem->c_str());
+      return EXIT_USAGE;
+    }
+  }
   std::unique_ptr<History> history;
   if (!OpenHistory(line, history)) return EXIT_USAGE;
   QFile report;

@@ -75,14 +75,16 @@ FolderWatch::~FolderWatch() {
   if (fd >= 0) ::close(fd);
 }
 
-bool FolderWatch::Start(bool includePresent, std::string& error) {
+std::optional<std::string> WatchedFolderProblem(const QString& dir) {
   const QFileInfo info(dir);
-  if (!info.exists()) {
-    error = dir.toStdString() + ": no such folder";
-    return false;
-  }
-  if (!info.isDir()) {
-    error = dir.toStdString() + ": not a folder";
+  if (!info.exists()) return dir.toStdString() + ": no such folder";
+  if (!info.isDir()) return dir.toStdString() + ": not a folder";
+  return std::nullopt;
+}
+
+bool FolderWatch::Start(bool includePresent, std::string& error) {
+  if (const auto problem = WatchedFolderProblem(dir)) {
+    error = *problem;
     return false;
   }
   fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

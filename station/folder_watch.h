@@ -9,12 +9,16 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "station/slot_watch.h"
 
 namespace corvel {
+
+// Why DIR cannot be watched (missing, not a folder); none when it can be tried.
+std::optional<std::string> WatchedFolderProblem(const QString& dir);
 
 class FolderWatch final : public QObject, public SlotWatch {
   Q_OBJECT
