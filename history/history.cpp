@@ -76,6 +76,7 @@ void History::Record(const TrackerReport& report, const std::string& fingerprint
     // Provisioning goes on; this record reaches the database only if this process lives on.
     std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
   }
+  if (onRecorded) onRecorded(record);
   if (journaled) journaled();
   HistoryWorker* own = worker.get();
   QMetaObject::invokeMethod(

@@ -21,6 +21,7 @@
 #include "history/done_before.h"
 #include "history/history_journal.h"
 #include "history/history_place.h"
+#include "history/history_record.h"
 #include "protocol/frame.h"
 #include "provision/tracker_report.h"
 
@@ -65,6 +66,8 @@ class History final : public QObject {
   // line is written then.
   void Record(const TrackerReport& report, const std::string& fingerprint,
               const std::optional<std::string>& deviceId, std::function<void()> journaled);
+  // Each record as Record made it, before `journaled` runs (a window lists what was recorded).
+  std::function<void(const HistoryRecord& record)> onRecorded;
   // Records journaled but not yet in the database.
   std::size_t Waiting() const { return waiting.load(); }
   // At the end of a run: gives the database up to `timeout` to take what is queued.

@@ -100,6 +100,9 @@ ProfileUse StationApp::UseProfile(const QString& path) {
       use.problems.push_back("The history cannot be opened: " + error);
       return use;
     }
+    // The session's own record, made just before the station reports the session: the window
+    // lists and exports what the history holds, ids and fingerprints included.
+    history->onRecorded = [this](const HistoryRecord& made) { lastRecord = made; };
     stationName = history->Station().toStdString();
     use.historyPlace = history->Place().toStdString();
   }
@@ -154,6 +157,14 @@ void StationApp::SessionFinished(const TrackerReport& report) {
   if (sent && report.slot) {
     const auto found = deviceIdBySlot.find(*report.slot);
     if (found != deviceIdBySlot.end()) record.deviceId = found->second;
+  }
+  if (lastRecord) {
+    record.id = lastRecord->value(QStringLiteral("id")).toString().toStdString();
+    record.fingerprint = lastRecord->value(QStringLiteral("fingerprint")).toString().toStdString();
+    const QJsonValue deviceId = lastRecord->value(QStringLiteral("device_id"));
+    record.deviceId =
+        deviceId.isString() ? std::optional(deviceId.toString().toStdString()) : std::nullopt;
+    lastRecord.reset();
   }
   window.ShowFinished(record);
 }

@@ -50,6 +50,8 @@ class StationApp final : public QObject {
   std::optional<std::string> profileDeviceId;
   // The device ID each slot's last tracker was given, from the slot's state.
   std::map<std::string, std::optional<std::string>> deviceIdBySlot;
+  // The history's record of the session being reported, when there is a history.
+  std::optional<HistoryRecord> lastRecord;
 };
 
 }  // namespace corvel

@@ -66,7 +66,8 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
        "failed read_info interrupted"},
       // Pulled out mid-session: the session fails, the slot is empty again.
       {"slot-10",
-       {"--pace", "--unplug-after-ms", "150"},
+       // Each reply held 200 ms: pulled out after Read Info, before the last step.
+       {"--fault", "delay", "--delay-ms", "200", "--unplug-after-ms", "600"},
        SlotPhase::Empty,
        "slot-10: empty",
        "\u25CB EMPTY",
@@ -79,7 +80,8 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   StationCommandLine line;
   line.profile = EXAMPLE_PROFILE;
   line.watchDir = watched;
-  line.history = false;
+  line.historyDb = work.filePath(QStringLiteral("history.sqlite"));
+  line.historyKey = work.filePath(QStringLiteral("history.key"));
   line.station = QStringLiteral("bench-1");
   StationApp app(line);
   StationWindow& window = app.Window();
@@ -165,6 +167,11 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
     EXPECT_TRUE(content.contains(QByteArray("\"slot\":\"") + plug.slot + '"')) << plug.slot;
   }
   EXPECT_TRUE(content.contains("\"station\":\"bench-1\""));
+  // The exported records are the history's own: its ids and keyed fingerprints.
+  for (const SessionRecord& record : window.Records()) {
+    EXPECT_EQ(record.fingerprint.size(), 64u) << record.fingerprint;
+    EXPECT_TRUE(content.contains(QByteArray::fromStdString(record.id)));
+  }
   app.Finish();
 }
 
