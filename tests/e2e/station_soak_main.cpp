@@ -172,7 +172,14 @@ int main(int argc, char** argv) {
   std::printf("descriptors %d -> %d, resident %ld -> %ld kB, inotify watches %d -> %d\n",
               first.descriptors, last.descriptors, first.residentKb, last.residentKb, first.watches,
               last.watches);
+  // AddressSanitizer holds freed memory in quarantine (up to 256 MB), so resident memory says
+  // nothing about leaks there; LeakSanitizer checks the station at its exit instead.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr long MEMORY_SLACK_KB = 256 * 1024;
+#else
+  constexpr long MEMORY_SLACK_KB = 4096;
+#endif
   const bool flat = last.descriptors <= first.descriptors && last.watches == 1 &&
-                    last.residentKb <= first.residentKb + 4096;
+                    last.residentKb <= first.residentKb + MEMORY_SLACK_KB;
   return wrong == 0 && lineCount == plugs && flat ? 0 : 1;
 }
