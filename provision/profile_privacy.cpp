@@ -3,6 +3,17 @@
 #include <system_error>
 
 namespace corvel {
+
+#ifdef _WIN32
+
+// There a file's access is its ACL's, which the mode bits do not show.
+std::optional<std::string> OpenProfileWarning(const std::filesystem::path&, std::string_view,
+                                              const Profile&) {
+  return std::nullopt;
+}
+
+#else
+
 namespace {
 
 using std::filesystem::perms;
@@ -35,13 +46,6 @@ std::string OctalMode(perms mode) {
 
 std::optional<std::string> OpenProfileWarning(const std::filesystem::path& file,
                                               std::string_view shownName, const Profile& profile) {
-#ifdef _WIN32
-  // There a file's access is its ACL's, which these bits do not show.
-  static_cast<void>(file);
-  static_cast<void>(shownName);
-  static_cast<void>(profile);
-  return std::nullopt;
-#else
   if (!HoldsPassword(profile)) return std::nullopt;
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
@@ -49,7 +53,8 @@ std::optional<std::string> OpenProfileWarning(const std::filesystem::path& file,
   return "corvel-provision: warning: " + std::string(shownName) +
          " holds passwords and is open to others (mode " + OctalMode(status.permissions()) +
          "); make it yours alone with: chmod 600 " + ShellWord(shownName);
-#endif
 }
+
+#endif
 
 }  // namespace corvel
