@@ -10,10 +10,11 @@ if(NOT CORVEL_QT_WINDOWS)
   endif()
 endif()
 set(CORVEL_QT_WINDOWS "${CORVEL_QT_WINDOWS}" CACHE PATH "Qt 6 for Windows (MinGW-w64)")
-if(NOT EXISTS "${CORVEL_QT_WINDOWS}/lib/cmake/Qt6/qt.toolchain.cmake")
+# try_compile projects load this file again and need the folder too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CORVEL_QT_WINDOWS)
+# A missing SDK stops the configuration with a message that says where to point it.
+include("${CORVEL_QT_WINDOWS}/lib/cmake/Qt6/qt.toolchain.cmake" OPTIONAL RESULT_VARIABLE qt_toolchain)
+if(NOT qt_toolchain)
   message(FATAL_ERROR "No Qt for Windows at ${CORVEL_QT_WINDOWS}: set CORVEL_QT_WINDOWS to the "
                       "folder that holds it (see its BUILD.md)")
 endif()
-# try_compile projects load this file again and need the folder too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CORVEL_QT_WINDOWS)
-include("${CORVEL_QT_WINDOWS}/lib/cmake/Qt6/qt.toolchain.cmake")
