@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "corvel/build_settings.h"
+#include "history/history_record.h"
 #include "provision/progress_text.h"
 
 namespace corvel {
@@ -14,46 +15,15 @@ QJsonValue Text(const std::string& utf8) {
   return QString::fromStdString(utf8);
 }
 
-QJsonValue TextOrNull(const std::optional<std::string>& utf8) {
-  return utf8 ? Text(*utf8) : QJsonValue();
-}
-
-QJsonValue EmptyAsNull(const std::string& utf8) {
-  return utf8.empty() ? QJsonValue() : Text(utf8);
-}
-
-QJsonArray Steps(const TrackerReport& report) {
-  QJsonArray steps;
-  for (const StepReport& step : report.steps) {
-    steps.append(QJsonObject{
-        {QStringLiteral("step"), Text(step.step)},
-        {QStringLiteral("result"), step.ok ? QStringLiteral("ok") : QStringLiteral("failed")},
-        {QStringLiteral("tries"), static_cast<qint64>(step.tries)},
-        {QStringLiteral("ms"), static_cast<qint64>(step.ms.count())},
-    });
-  }
-  return steps;
-}
-
+// The history's own record of the session: the window exports exactly what the history keeps.
 QJsonObject ObjectOf(const SessionRecord& record) {
-  const TrackerReport& report = record.report;
-  return QJsonObject{
-      {QStringLiteral("id"), Text(record.id)},
-      {QStringLiteral("started"), Text(UtcTimeText(report.started))},
-      {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
-      {QStringLiteral("station"), Text(record.station)},
-      {QStringLiteral("slot"), TextOrNull(report.slot)},
-      {QStringLiteral("port"), Text(report.port)},
-      {QStringLiteral("imei"), TextOrNull(report.imei)},
-      {QStringLiteral("device_id"), TextOrNull(record.deviceId)},
-      {QStringLiteral("profile"), Text(record.profile)},
-      {QStringLiteral("fingerprint"), EmptyAsNull(record.fingerprint)},
-      {QStringLiteral("result"), Text(ResultWord(report))},
-      {QStringLiteral("failed_step"), EmptyAsNull(report.failedStep)},
-      {QStringLiteral("reason"), EmptyAsNull(report.reason)},
-      {QStringLiteral("steps"), Steps(report)},
-      {QStringLiteral("version"), Text(std::string(build_settings::VERSION))},
-  };
+  QJsonObject object = MakeHistoryRecord(
+      record.report, RecordContext{record.station, record.profile, record.fingerprint,
+                                   record.deviceId, std::string(build_settings::VERSION)});
+  object.insert(QStringLiteral("id"), Text(record.id));
+  // Without a history there is no key to make a fingerprint with.
+  if (record.fingerprint.empty()) object.insert(QStringLiteral("fingerprint"), QJsonValue());
+  return object;
 }
 
 // RFC 4180: a field with a separator, a quote or a line break is quoted, its quotes doubled.
