@@ -291,8 +291,14 @@ bool HistoryDatabase::List(const HistoryFilter& filter,
       cellOf.push_back(static_cast<std::size_t>(i));
     }
   }
-  // The column names come from the fixed list of keys, never from outside.
-  QString sql = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) +
+  // The column names come from the fixed list of keys, never from outside. SQLite's driver
+  // hands text over as UTF-16, which the listing turns back into UTF-8: asked for as bytes,
+  // the column's UTF-8 comes as it is stored. NULL stays NULL.
+  QStringList columns = keys;
+  if (place.kind == HistoryPlace::Kind::Sqlite) {
+    for (QString& column : columns) column = QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+  }
+  QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                 QStringLiteral(" FROM provisioning_records");
   QStringList conditions;
   QVariantList values;
@@ -318,9 +324,9 @@ bool HistoryDatabase::List(const HistoryFilter& filter,
   sql += QStringLiteral(" ORDER BY started DESC, id DESC");
 
   QSqlQuery query(QSqlDatabase::database(connection, false));
-  // PostgreSQL's driver reads a forward-only result a row per round trip; the whole result at
-  // once is faster there.
-  query.setForwardOnly(place.kind == HistoryPlace::Kind::Sqlite);
+  // Forward only: PostgreSQL's driver then streams the rows, so the server sends while the
+  // listing is written, instead of holding the whole result in memory first.
+  query.setForwardOnly(true);
   if (!open || !query.prepare(sql)) {
     error = Fail("cannot be read", query.lastError().text());
     return false;
@@ -345,6 +351,8 @@ bool HistoryDatabase::List(const HistoryFilter& filter,
       const QVariant value = query.value(static_cast<int>(column));
       if (value.isNull()) {
         row.nulls |= 1u << cellOf[column];
+      } else if (value.typeId() == QMetaType::QByteArray) {
+        row.cells[cellOf[column]] = value.toByteArray();
       } else {
         row.cells[cellOf[column]] = value.toString().toUtf8();
       }

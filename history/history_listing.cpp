@@ -34,23 +34,26 @@ bool IsRawJson(std::size_t cell) {
 }
 
 void AppendCsvField(QByteArray& out, const QByteArray& text) {
-  const bool quoted = std::any_of(text.begin(), text.end(), [](char c) {
-    return c == ',' || c == '"' || c == '\n' || c == '\r';
-  });
-  if (!quoted) {
+  qsizetype quotes = 0;
+  bool quoted = false;
+  for (char c : text) {
+    quotes += c == '"';
+    quoted = quoted || c == ',' || c == '\n' || c == '\r';
+  }
+  if (!quoted && quotes == 0) {
     out += text;
     return;
   }
-  out += '"';
-  // Runs between quotes in one piece each: steps' JSON is most of a listing.
-  qsizetype from = 0;
-  for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"', from)) {
-    out.append(text.constData() + from, quote + 1 - from);
-    out += '"';
-    from = quote + 1;
+  // Written in place: steps' JSON, quotes doubled, is most of a listing.
+  const qsizetype from = out.size();
+  out.resize(from + text.size() + quotes + 2);
+  char* to = out.data() + from;
+  *to++ = '"';
+  for (char c : text) {
+    *to++ = c;
+    if (c == '"') *to++ = '"';
   }
-  out.append(text.constData() + from, text.size() - from);
-  out += '"';
+  *to = '"';
 }
 
 void AppendJsonString(QByteArray& out, const QByteArray& utf8) {
@@ -109,7 +112,7 @@ void AppendJsonl(QByteArray& out, const HistoryRow& row) {
 }
 
 // Characters, not bytes: UTF-8 continuation bytes take no column.
-qsizetype Width(const QByteArray& text) {
+qsizetype Width(QByteArrayView text) {
   return std::count_if(text.begin(), text.end(),
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
@@ -128,38 +131,34 @@ QByteArray TableHeaderCell(std::size_t c) {
   return HistoryRecordKeys()[static_cast<qsizetype>(TableCells()[c])].toUtf8();
 }
 
-void AppendTableLine(QByteArray& out, const std::function<QByteArray(std::size_t)>& cellText,
-                     const std::vector<qsizetype>* widths) {
+void AppendTableLine(QByteArray& out, const std::function<QByteArray(std::size_t)>& cellText) {
   const std::size_t count = TableCells().size();
   for (std::size_t c = 0; c < count; ++c) {
-    const QByteArray text = cellText(c);
-    out += text;
-    if (c + 1 == count) break;
-    if (widths) {
-      out += QByteArray((*widths)[c] - Width(text) + 2, ' ');
-    } else {
-      out += '\t';
-    }
+    if (c > 0) out += '\t';
+    out += cellText(c);
   }
   out += '\n';
 }
 
-QByteArray AlignedTable(const std::vector<HistoryRow>& rows) {
-  const std::vector<std::size_t>& cells = TableCells();
-  std::vector<qsizetype> widths(cells.size(), 0);
-  for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = Width(TableHeaderCell(c));
-  for (const HistoryRow& row : rows) {
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      widths[c] = std::max(widths[c], Width(Cell(row, cells[c])));
+// Calls each(column, cell) for every tab-separated cell of every line, and lineEnd() after
+// each line.
+template <typename Each, typename LineEnd>
+void ForEachCell(const QByteArray& text, Each each, LineEnd lineEnd) {
+  const char* at = text.constData();
+  const char* const end = at + text.size();
+  std::size_t column = 0;
+  while (at < end) {
+    const char* stop = at;
+    while (stop < end && *stop != '\t' && *stop != '\n') ++stop;
+    each(column, QByteArrayView(at, stop - at));
+    if (stop == end || *stop == '\n') {
+      lineEnd();
+      column = 0;
+    } else {
+      ++column;
     }
+    at = stop + 1;
   }
-  QByteArray out;
-  AppendTableLine(out, TableHeaderCell, &widths);
-  for (const HistoryRow& row : rows) {
-    AppendTableLine(
-        out, [&](std::size_t c) { return Cell(row, cells[c]); }, &widths);
-  }
-  return out;
 }
 
 }  // namespace
@@ -173,7 +172,7 @@ QByteArray FormatHeader(HistoryFormat format) {
     case HistoryFormat::Jsonl:
       break;
     case HistoryFormat::Table:
-      AppendTableLine(out, TableHeaderCell, nullptr);
+      AppendTableLine(out, TableHeaderCell);
       break;
   }
   return out;
@@ -188,17 +187,41 @@ void AppendRow(QByteArray& out, const HistoryRow& row, HistoryFormat format) {
       AppendJsonl(out, row);
       return;
     case HistoryFormat::Table:
-      AppendTableLine(
-          out, [&](std::size_t c) { return Cell(row, TableCells()[c]); }, nullptr);
+      AppendTableLine(out, [&](std::size_t c) { return Cell(row, TableCells()[c]); });
       return;
   }
 }
 
+QByteArray AlignColumns(const QByteArray& table) {
+  std::vector<qsizetype> widths;
+  ForEachCell(
+      table,
+      [&widths](std::size_t column, QByteArrayView cell) {
+        if (column >= widths.size()) widths.resize(column + 1, 0);
+        widths[column] = std::max(widths[column], Width(cell));
+      },
+      [] {});
+  QByteArray out;
+  out.reserve(table.size() + table.size() / 2);
+  qsizetype pad = 0;  // owed by the cell before, written only when another follows it
+  ForEachCell(
+      table,
+      [&](std::size_t column, QByteArrayView cell) {
+        out.append(pad, ' ');
+        out.append(cell);
+        pad = widths[column] - Width(cell) + 2;
+      },
+      [&] {
+        out += '\n';
+        pad = 0;
+      });
+  return out;
+}
+
 QByteArray FormatRecords(const std::vector<HistoryRow>& rows, HistoryFormat format, bool aligned) {
-  if (format == HistoryFormat::Table && aligned) return AlignedTable(rows);
   QByteArray out = FormatHeader(format);
   for (const HistoryRow& row : rows) AppendRow(out, row, format);
-  return out;
+  return format == HistoryFormat::Table && aligned ? AlignColumns(out) : out;
 }
 
 }  // namespace corvel

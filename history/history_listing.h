@@ -13,9 +13,12 @@
 namespace corvel {
 
 // Line by line, for a listing written as it is read: the header (csv, table), then each row.
-// An aligned table needs every row first: FormatRecords.
+// The table's cells are tab-separated; an aligned table needs every line first: AlignColumns.
 QByteArray FormatHeader(HistoryFormat format);
 void AppendRow(QByteArray& out, const HistoryRow& row, HistoryFormat format);
+
+// The tab-separated table with its columns padded to line up, two spaces between them.
+QByteArray AlignColumns(const QByteArray& table);
 
 QByteArray FormatRecords(const std::vector<HistoryRow>& rows, HistoryFormat format, bool aligned);
 

@@ -49,24 +49,21 @@ int RunHistoryProgram(int argc, char** argv) {
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
   const bool everyKey = line.format != HistoryFormat::Table;
-  if (line.format == HistoryFormat::Table && ::isatty(STDOUT_FILENO) == 1) {
-    // Aligned columns need every row's widths first; the table's rows are small.
-    std::vector<HistoryRow> rows;
-    const auto keep = [&rows](const HistoryRow& row) { rows.push_back(row); };
-    if (!database.List(line.filter, keep, error, everyKey)) return Fail(error);
-    Write(FormatRecords(rows, line.format, true));
-    return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
-  }
   QByteArray out = FormatHeader(line.format);
-  const auto write = [&out, &line](const HistoryRow& row) {
+  // One buffer for the whole listing: freeing and growing it again for every chunk sends the
+  // heap's top back to the system and back again, which costs more than the formatting.
+  out.reserve(2 * WRITE_CHUNK);
+  // Aligned columns need every row's widths first: the whole table is kept, then padded.
+  const bool aligned = line.format == HistoryFormat::Table && ::isatty(STDOUT_FILENO) == 1;
+  const auto write = [&out, &line, aligned](const HistoryRow& row) {
     AppendRow(out, row, line.format);
-    if (out.size() >= WRITE_CHUNK) {
+    if (!aligned && out.size() >= WRITE_CHUNK) {
       Write(out);
-      out.clear();
+      out.resize(0);
     }
   };
   if (!database.List(line.filter, write, error, everyKey)) return Fail(error);
-  Write(out);
+  Write(aligned ? AlignColumns(out) : out);
   return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
 }
 

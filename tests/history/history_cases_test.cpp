@@ -82,8 +82,10 @@ void RecordsAndTheirKeys(HistoryFixture& f) {
   TrackerSimProcess silent({"--fault", "silence"});
   ASSERT_TRUE(good.Started() && silent.Started());
   const QString db = f.NewHistory();
+  // A station name beyond ASCII: the listing hands each text over as the bytes it stored.
+  const QString station = QStringLiteral("Prüfstand-1");
   const Outcome run = f.Provision(
-      {"--history", db, "--station", "bench-1", EXAMPLE_PROFILE, Port(good), Port(silent)});
+      {"--history", db, "--station", station, EXAMPLE_PROFILE, Port(good), Port(silent)});
   ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral(": every record written"))) << run.err.toStdString();
 
@@ -91,7 +93,7 @@ void RecordsAndTheirKeys(HistoryFixture& f) {
   ASSERT_EQ(records.size(), 2u);
   ExpectWellFormed(records);
   for (const QJsonObject& record : records) {
-    EXPECT_EQ(record.value(QStringLiteral("station")).toString(), QStringLiteral("bench-1"));
+    EXPECT_EQ(record.value(QStringLiteral("station")).toString(), station);
     EXPECT_TRUE(record.value(QStringLiteral("slot")).isNull());
     EXPECT_EQ(record.value(QStringLiteral("profile")).toString(),
               QStringLiteral("example-profile.ini"));
