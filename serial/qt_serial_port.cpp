@@ -10,6 +10,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -236,12 +237,31 @@ void QtSerialPort::Close() {
   if (port.isOpen()) port.close();
 }
 
+bool QtSerialPort::LineHungUp() {
+#ifdef Q_OS_UNIX
+  pollfd line{static_cast<int>(port.handle()), POLLIN, 0};
+  if (::poll(&line, 1, 0) < 0) return errno != EINTR;
+  return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  return true;
+#endif
+}
+
 // NoError comes with every setter and TimeoutError with every wait that finds nothing. A device
 // that has gone away keeps reporting ReadError or ResourceError on every pass of the event loop;
 // closing it on the first one stops that and makes the next write fail.
+//
+// Linux's terminal layer sometimes wakes a reader for input that a read (VMIN 0) then does not
+// find: Qt takes the empty read for an error, with whatever errno an earlier call left. A line
+// that has not hung up is still there, and the session goes on; Qt starts reading it again on
+// the next read.
 void QtSerialPort::OnError(QSerialPort::SerialPortError error) {
   if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
   if (!port.isOpen()) return;
+  if (!LineHungUp()) {
+    port.clearError();
+    return;
+  }
   Close();
   // Told from the event loop, like the bytes: the write or read that met the error only fails.
   QMetaObject::invokeMethod(this, &QtSerialPort::lineLost, Qt::QueuedConnection);

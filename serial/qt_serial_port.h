@@ -51,6 +51,7 @@ class QtSerialPort final : public QObject, public SerialPort {
 
  private:
   void OnError(QSerialPort::SerialPortError error);
+  bool LineHungUp();
   void PullQueuedBytes();
 
   QSerialPort port{this};

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/serial/pseudo_terminal.h"
@@ -264,6 +265,39 @@ TEST_F(QtSerialPortOnPty, BytesAndTheLostLineAreToldFromTheEventLoopOnly) {
   EXPECT_EQ(losses, 0);
   CpuTimeWhileEventLoopRuns(50ms);
   EXPECT_EQ(losses, 1);
+}
+
+// A device that sends its reply a byte at a time, as a tracker at 9600 baud does: Linux now and
+// then wakes the reader for a byte that the read then does not find, which Qt reports as a read
+// error. The line is still there; the port must stay open and every byte must come through.
+TEST_F(QtSerialPortOnPty, AnEmptyWakeOnALiveLineIsNoLostLine) {
+  int losses = 0;
+  std::vector<std::uint8_t> received;
+  QObject::connect(&port, &QtSerialPort::lineLost, [&] { ++losses; });
+  QObject::connect(&port, &QtSerialPort::bytesArrived, [&] {
+    std::array<std::uint8_t, 200> buffer{};
+    const std::size_t count = port.Read(buffer);
+    received.insert(received.end(), buffer.begin(), buffer.begin() + count);
+  });
+  const auto sent = Pattern(4000);
+  std::thread device([&] {
+    for (const std::uint8_t byte : sent) {
+      this->device.Send(std::span(&byte, 1));
+      std::this_thread::sleep_for(50us);
+    }
+  });
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (received.size() >= sent.size() || losses > 0) loop.quit();
+  });
+  poll.start(10ms);
+  QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+  loop.exec();
+  device.join();
+  EXPECT_EQ(losses, 0);
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_EQ(received, sent);
 }
 
 class QtSerialPortHangUp : public QtSerialPortOnPty, public testing::WithParamInterface<bool> {};
