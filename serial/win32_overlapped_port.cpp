@@ -148,15 +148,12 @@ void Win32OverlappedPort::Collect() {
     if (!HasOverlappedIoCompleted(&io->oneByte)) return;
     io->reading = false;
     DWORD count = 0;
-    if (GetOverlappedResult(io->handle, &io->oneByte, &count, FALSE) != FALSE) {
-      if (count == 1) received.push_back(io->byte);
-    } else if (const DWORD error = GetLastError();
-               error != ERROR_TIMEOUT && MeansDeviceGone(error)) {
-      LoseLine(error);
-      return;
+    if (GetOverlappedResult(io->handle, &io->oneByte, &count, FALSE) != FALSE && count == 1) {
+      received.push_back(io->byte);
     }
-    // Ended empty: the read time-out ran out on an idle line (Windows ends it with no byte,
-    // Wine with ERROR_TIMEOUT).
+    // Ended empty: the read time-out ran out on an idle line (Windows ends it with no byte, Wine
+    // with ERROR_TIMEOUT). Ended failed: a line error (with the driver's abort-on-error) or a
+    // device gone; ClearCommError, below, tells them apart and clears the first.
   }
   TakeQueued();
   StartRead();

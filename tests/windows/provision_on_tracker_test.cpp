@@ -88,14 +88,15 @@ TEST_F(ProvisionOnTracker, ASilentTrackerFailsAfterTheTimeOut) {
   EXPECT_GE(silent["ms"].toInt(), 20'000);
 }
 
-// A name no device answers to fails at once with its reason, and the tracker beside it is
-// configured all the same.
-TEST_F(ProvisionOnTracker, APortThatCannotBeOpenedFailsAlone) {
+// A name no device answers to fails at open with its reason, and a tracker whose line goes
+// (tracker-sim hangs up after its third reply) fails at once as a lost line, not after the
+// retransmissions have run out.
+TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
   const Outcome run = RunProvision({"--no-history", PROFILE, MISSING_PORT, port});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("COM29: failed at open: No such port: COM29.")))
       << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains(QStringLiteral("2 trackers: 1 configured, 1 failed")))
+  EXPECT_TRUE(run.err.contains(QStringLiteral("2 trackers: 0 configured, 2 failed")))
       << run.err.toStdString();
   auto report = ReportByPort(run.out);
   ASSERT_EQ(report.size(), 2u) << run.out.toStdString();
@@ -104,7 +105,11 @@ TEST_F(ProvisionOnTracker, APortThatCannotBeOpenedFailsAlone) {
   EXPECT_EQ(missing["failed_step"].toString(), "open");
   EXPECT_EQ(missing["reason"].toString(), "No such port: COM29.");
   EXPECT_TRUE(missing["steps"].toArray().isEmpty());
-  EXPECT_EQ(report[port]["result"].toString(), "ok");
+  const QJsonObject& lost = report[port];
+  EXPECT_EQ(lost["result"].toString(), "failed");
+  EXPECT_EQ(lost["failed_step"].toString(), "data_interval");
+  EXPECT_EQ(lost["reason"].toString(), "line lost");
+  EXPECT_LT(lost["ms"].toInt(), 2000);
 }
 
 // The history needs Qt SQL and the station udev or inotify: on Windows they are refused before
