@@ -23,6 +23,7 @@
 #include "history/history_place.h"
 #include "history/history_record.h"
 #include "protocol/frame.h"
+#include "provision/session_history.h"
 #include "provision/tracker_report.h"
 
 namespace corvel {
@@ -39,7 +40,7 @@ struct HistoryOptions {
   QString journal;        // empty: $XDG_DATA_HOME/corvel-config/history.journal
 };
 
-class History final : public QObject {
+class History final : public QObject, public SessionHistory {
   Q_OBJECT
 
   struct Made {};
@@ -54,18 +55,18 @@ class History final : public QObject {
 
   QString Place() const { return place.Text(); }
   QString Station() const { return options.station; }
-  bool SkipDone() const { return options.skipDone; }
+  bool SkipDone() const override { return options.skipDone; }
   // The keyed fingerprint of every frame a session sends after Read Info, the device ID's included.
-  std::string Fingerprint(std::span<const CommandFrame> frames) const;
+  std::string Fingerprint(std::span<const CommandFrame> frames) const override;
   // Off the ports' thread: does `imei` already have an `ok` record with this fingerprint?
   // `answer` runs later on the caller's thread.
   void LookUpDone(std::string imei, std::string fingerprint,
-                  std::function<void(std::optional<DoneBefore>)> answer);
+                  std::function<void(std::optional<DoneBefore>)> answer) override;
   // One finished session: appended to the local journal (fsynced), then queued for the database.
   // `journaled` runs on the caller's thread once the record is safe in the journal; the report
   // line is written then.
   void Record(const TrackerReport& report, const std::string& fingerprint,
-              const std::optional<std::string>& deviceId, std::function<void()> journaled);
+              const std::optional<std::string>& deviceId, std::function<void()> journaled) override;
   // Each record as Record made it, before `journaled` runs (a window lists what was recorded).
   std::function<void(const HistoryRecord& record)> onRecorded;
   // Records journaled but not yet in the database.

@@ -15,12 +15,12 @@
 namespace corvel {
 
 struct FleetPlan {
-  std::vector<std::string> ports;  // as the operator gave them
-  std::vector<ProfileStep> steps;  // after Read Info, for every tracker
-  DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
-  QString traceDir;                // empty: no traces
-  bool quiet = false;              // progress: failures only
-  History* history = nullptr;      // every session recorded there; null: no history
+  std::vector<std::string> ports;     // as the operator gave them
+  std::vector<ProfileStep> steps;     // after Read Info, for every tracker
+  DeviceIdLookup deviceIdFor;         // set when device IDs come from a map
+  QString traceDir;                   // empty: no traces
+  bool quiet = false;                 // progress: failures only
+  SessionHistory* history = nullptr;  // every session recorded there; null: no history
 };
 
 class FleetRun final : public QObject {

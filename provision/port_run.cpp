@@ -16,11 +16,11 @@ PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
   for (const ProfileStep& step : steps) plannedFrames.push_back(step.frame);
   deadline.setSingleShot(true);
   deadline.setTimerType(Qt::PreciseTimer);
-  connect(&port, &QtSerialPort::bytesArrived, this, [this] {
+  connect(&port, &EventSerialPort::bytesArrived, this, [this] {
     session.BytesArrived(Now());
     Settle();
   });
-  connect(&port, &QtSerialPort::lineLost, this, [this] {
+  connect(&port, &EventSerialPort::lineLost, this, [this] {
     session.LineLost(Now());
     Settle();
   });
@@ -50,7 +50,7 @@ TrackerReport PortRun::Report() const {
   return report;
 }
 
-void PortRun::UseHistory(History* used) {
+void PortRun::UseHistory(SessionHistory* used) {
   history = used;
   if (!history) return;
   fingerprint = history->Fingerprint(plannedFrames);

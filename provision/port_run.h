@@ -1,7 +1,8 @@
-// One port of a fleet run on the event loop: the Qt serial port, the tracker session, a
-// single-shot timer armed for the session's next deadline, and the port's trace file.
+// One port of a fleet run on the event loop: the platform's event-driven serial port, the
+// tracker session, a single-shot timer armed for the session's next deadline, and the port's
+// trace file.
 //
-//   readyRead ─► session.BytesArrived     the port closing itself ─► session.LineLost
+//   bytes arrived ─► session.BytesArrived     the port closing itself ─► session.LineLost
 //   timer     ─► session.TimeReached      after each: finished? report : timer re-armed
 #pragma once
 
@@ -13,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "history/history.h"
+#include "provision/session_history.h"
 #include "provision/tracker_session.h"
-#include "serial/qt_serial_port.h"
+#include "serial/event_serial_port.h"
 
 namespace corvel {
 
@@ -33,7 +34,7 @@ class PortRun final : public QObject {
   // Before Start: each session is recorded in `history` once it ends (its report follows once
   // the record is journaled), and with the history's skip-done a tracker that already has these
   // settings gets only Read Info.
-  void UseHistory(History* history);
+  void UseHistory(SessionHistory* history);
   // Off: a port that could not be opened is reported but not recorded (its owner tries again).
   void RecordOpenFailures(bool on) { recordOpenFailures = on; }
   // Opens the port and begins; the report's `started` is now.
@@ -60,14 +61,14 @@ class PortRun final : public QObject {
   std::optional<std::string> SentDeviceId() const;
 
   const QElapsedTimer& clock;
-  QtSerialPort port{this};
+  EventSerialPort port{this};
   TrackerSession session;
   QTimer deadline{this};
   std::unique_ptr<QFile> trace;
   bool reported = false;
   std::optional<std::string> slotName;
   std::chrono::system_clock::time_point started{};
-  History* history = nullptr;
+  SessionHistory* history = nullptr;
   bool recordOpenFailures = true;
   bool lookingUp = false;   // the history has not answered yet
   std::string fingerprint;  // of the planned steps until Read Info tells the rest

@@ -6,12 +6,18 @@
 
 #include "corvel/build_settings.h"
 #include "serial/port_identity.h"
-#include "serial/qt_serial_port.h"
 
 namespace corvel {
 namespace {
 
 constexpr auto PROGRAM = "corvel-provision";
+
+// The history needs Qt SQL, and the station udev or inotify: the Windows build has neither.
+#ifdef Q_OS_WIN
+constexpr bool HISTORY_AND_STATION = false;
+#else
+constexpr bool HISTORY_AND_STATION = true;
+#endif
 
 QString Latin(const char* text) {
   return QString::fromLatin1(text);
@@ -61,7 +67,11 @@ constexpr auto DESCRIPTION =
     "sessions still running as interrupted and prints the summary; exit status 0 when every "
     "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
     "2 when DIR does not exist or is not a folder. Without --watch-dir the adapters are learnt "
-    "of from udev's events: without a udev daemon (containers), only --watch-dir works.";
+    "of from udev's events: without a udev daemon (containers), only --watch-dir works.\n"
+    "\n"
+    "The history and the station are Linux only. On Windows every run needs --no-history, and "
+    "--watch, --history, --history-key, --station and --skip-done are refused (status 2); PORT "
+    "is COM1..COMn.";
 
 }  // namespace
 
@@ -162,6 +172,18 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
     line.action = ProvisionCommandLine::Action::ListPorts;
     return line;
   }
+  if (!HISTORY_AND_STATION) {
+    if (parser.isSet(watch) || parser.isSet(watchDir) || parser.isSet(includePresent)) {
+      return Refuse(QStringLiteral("--watch (the provisioning station) works on Linux only"));
+    }
+    for (const auto* option : {&history, &historyKey, &station, &skipDone}) {
+      if (parser.isSet(*option)) {
+        return Refuse(QStringLiteral("there is no provisioning history on Windows: --%1 works on "
+                                     "Linux only")
+                          .arg(option->names().constFirst()));
+      }
+    }
+  }
   line.deviceIds = parser.value(deviceIds);
   line.quiet = parser.isSet(quiet);
   if (parser.isSet(noHistory) &&
@@ -218,6 +240,11 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   if (positional.isEmpty())
     return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
   if (positional.size() < 2) return Refuse(QStringLiteral("at least one PORT is needed"));
+  if (!HISTORY_AND_STATION && !parser.isSet(noHistory)) {
+    return Refuse(
+        QStringLiteral("there is no provisioning history on Windows: give --no-history (the run "
+                       "then records nothing)"));
+  }
   line.action = ProvisionCommandLine::Action::Run;
   line.profile = positional.first();
   line.report = parser.value(report);

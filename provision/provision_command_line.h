@@ -7,15 +7,24 @@
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
+// On Windows there is no history and no station: a run needs --no-history, and --watch and the
+// history's options are refused.
 #pragma once
 
 #include <QStringList>
 #include <string>
 #include <vector>
 
-#include "history/history.h"
-
 namespace corvel {
+
+// The history's options as given; the program opens the history from them.
+struct HistoryChoice {
+  bool enabled = true;    // false with --no-history
+  QString db;             // --history; empty: $XDG_DATA_HOME/corvel-config/history.sqlite
+  QString station;        // --station; empty: the host name
+  QString keyFile;        // --history-key; empty: $XDG_CONFIG_HOME/corvel-config/history.key
+  bool skipDone = false;  // --skip-done
+};
 
 struct ProvisionCommandLine {
   enum class Action { Run, Watch, Check, ListPorts, Help, Version, Refuse };
@@ -28,8 +37,8 @@ struct ProvisionCommandLine {
   bool quiet = false;
   QString watchDir;             // --watch: empty for the system's USB serial adapters
   bool includePresent = false;  // --watch: trackers plugged before the start too
-  HistoryOptions history;       // the profile's name is filled in by the program
-  std::string output;           // help or version text; the reason for a refusal
+  HistoryChoice history;
+  std::string output;  // help or version text; the reason for a refusal
 };
 
 // Reads the arguments (the program's name first).

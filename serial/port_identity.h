@@ -6,8 +6,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvel {
+
+// n for "COMn" (any case, n >= 1, nothing after the digits); none for any other name.
+std::optional<unsigned> ComPortNumber(std::string_view name);
+
+// The device the operator's port name stands for: "COMn" is the n-th serial port of the platform
+// (Linux /dev/ttyS<n-1>, Windows \\.\COMn so that COM10 and up open too); any other name is the
+// device's own name and is returned unchanged.
+std::string PlatformPortName(std::string_view name);
 
 struct PortIdentity {
   std::uint64_t device = 0;  // the device number of a character device, else the file system's

@@ -1,8 +1,6 @@
 #include "serial/qt_serial_port.h"
 
 #include <QDeadlineTimer>
-#include <cctype>
-#include <charconv>
 #include <optional>
 
 #include "serial/port_identity.h"
@@ -123,29 +121,6 @@ OpenResult DescribeOpenFailure(const QSerialPort& port, const std::string& devic
 }
 
 }  // namespace
-
-std::string PlatformPortName(std::string_view name) {
-  constexpr std::string_view PREFIX = "COM";
-  const auto isPrefix = [&] {
-    for (std::size_t i = 0; i < PREFIX.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(name[i])) != PREFIX[i]) return false;
-    }
-    return true;
-  };
-  if (name.size() <= PREFIX.size() || !isPrefix()) return std::string(name);
-
-  const std::string_view digits = name.substr(PREFIX.size());
-  unsigned number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc{} || end != digits.data() + digits.size() || number == 0) {
-    return std::string(name);
-  }
-#ifdef Q_OS_WIN
-  return "\\\\.\\COM" + std::to_string(number);
-#else
-  return "/dev/ttyS" + std::to_string(number - 1);
-#endif
-}
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port, &QSerialPort::errorOccurred, this, &QtSerialPort::OnError);

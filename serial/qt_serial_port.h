@@ -13,14 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "serial/port_identity.h"  // PlatformPortName, for the callers of Open
 #include "serial/serial_port.h"
 
 namespace corvel {
-
-// The device the operator's port name stands for: "COMn" (any case, n >= 1) is the n-th serial
-// port of the platform (Linux /dev/ttyS<n-1>, Windows \\.\COMn so that COM10 and up open too);
-// any other name is the device's own name and is returned unchanged.
-std::string PlatformPortName(std::string_view name);
 
 class QtSerialPort final : public QObject, public SerialPort {
   Q_OBJECT

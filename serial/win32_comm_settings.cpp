@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
+
+#include "serial/port_identity.h"
 
 namespace corvel {
 namespace {
@@ -57,18 +58,8 @@ std::string SystemText(DWORD error) {
 }  // namespace
 
 std::string DeviceNamespaceName(std::string_view name) {
-  constexpr std::string_view PREFIX = "COM";
-  if (name.size() <= PREFIX.size()) return std::string(name);
-  for (std::size_t i = 0; i < PREFIX.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(name[i])) != PREFIX[i]) return std::string(name);
-  }
-  const std::string_view digits = name.substr(PREFIX.size());
-  unsigned number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc{} || end != digits.data() + digits.size() || number == 0) {
-    return std::string(name);
-  }
-  return "\\\\.\\COM" + std::to_string(number);
+  const auto number = ComPortNumber(name);
+  return number ? "\\\\.\\COM" + std::to_string(*number) : std::string(name);
 }
 
 DCB ApplyLineSettings(DCB driver, const LineSettings& settings) {
@@ -141,6 +132,53 @@ bool MeansDeviceGone(DWORD error) {
     default:
       return false;
   }
+}
+
+HANDLE OpenCommHandle(std::string_view name, bool overlapped, OpenResult& result) {
+  const std::string device = DeviceNamespaceName(name);
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
+  HANDLE handle = CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    result = DescribeOpenError(GetLastError(), name);
+    return handle;
+  }
+  result = {};
+  SetCommMask(handle, EV_RXCHAR);
+  return handle;
+}
+
+void SetCommQueues(HANDLE handle, std::size_t inputBytes) {
+  SetupComm(handle, static_cast<DWORD>(inputBytes), static_cast<DWORD>(PORT_QUEUE_SIZE));
+}
+
+void SetCommTimeoutsFor(HANDLE handle, const PortTimeouts& timeouts) {
+  COMMTIMEOUTS commTimeouts = CommTimeoutsFor(timeouts);
+  SetCommTimeouts(handle, &commTimeouts);
+}
+
+bool ConfigureComm(HANDLE handle, const LineSettings& settings) {
+  DCB driver{};
+  driver.DCBlength = sizeof(DCB);
+  // A driver that cannot report its settings still gets ours on top of zeroes.
+  GetCommState(handle, &driver);
+  DCB wanted = ApplyLineSettings(driver, settings);
+  if (SetCommState(handle, &wanted) == FALSE) return false;
+  // A pseudo-terminal (Wine) or an adapter without modem lines refuses these; the line works.
+  EscapeCommFunction(handle, settings.dtrOn ? SETDTR : CLRDTR);
+  if (settings.flowControl != FlowControl::Hardware) {
+    EscapeCommFunction(handle, settings.rtsOn ? SETRTS : CLRRTS);
+  }
+  return true;
+}
+
+void SetCommDtr(HANDLE handle, bool on) {
+  EscapeCommFunction(handle, on ? SETDTR : CLRDTR);
+}
+
+void PurgeCommBoth(HANDLE handle) {
+  PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
 }
 
 }  // namespace corvel

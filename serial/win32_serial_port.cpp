@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 
 #include "serial/win32_comm_settings.h"
 
@@ -15,18 +14,13 @@ Win32SerialPort::~Win32SerialPort() {
 
 OpenResult Win32SerialPort::Open(std::string_view name) {
   Close();
-  const std::string device = DeviceNamespaceName(name);
-  // Exclusive, plain (not overlapped) input and output; written through to the device.
-  HANDLE opened =
-      CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return DescribeOpenError(GetLastError(), name);
+  // Plain (not overlapped) input and output: every call has ended when it returns.
+  OpenResult result;
+  HANDLE opened = OpenCommHandle(name, false, result);
+  if (opened == INVALID_HANDLE_VALUE) return result;
   handle = opened;
   lostLineError = 0;
-  // Nothing waits for port events (replies are polled), but the mask is what the driver expects
-  // of a port that receives.
-  SetCommMask(handle, EV_RXCHAR);
-  return {};
+  return result;
 }
 
 bool Win32SerialPort::IsOpen() const {
@@ -34,40 +28,23 @@ bool Win32SerialPort::IsOpen() const {
 }
 
 void Win32SerialPort::SetInputQueueSize(std::size_t bytes) {
-  if (!IsOpen()) return;
-  SetupComm(handle, static_cast<DWORD>(bytes), static_cast<DWORD>(PORT_QUEUE_SIZE));
+  if (IsOpen()) SetCommQueues(handle, bytes);
 }
 
 void Win32SerialPort::SetTimeouts(const PortTimeouts& timeouts) {
-  if (!IsOpen()) return;
-  COMMTIMEOUTS commTimeouts = CommTimeoutsFor(timeouts);
-  SetCommTimeouts(handle, &commTimeouts);
+  if (IsOpen()) SetCommTimeoutsFor(handle, timeouts);
 }
 
 bool Win32SerialPort::Configure(const LineSettings& settings) {
-  if (!IsOpen()) return false;
-  DCB driver{};
-  driver.DCBlength = sizeof(DCB);
-  // A driver that cannot report its settings still gets ours on top of zeroes.
-  GetCommState(handle, &driver);
-  DCB wanted = ApplyLineSettings(driver, settings);
-  if (SetCommState(handle, &wanted) == FALSE) return false;
-  // A pseudo-terminal (Wine) or an adapter without modem lines refuses these; the line works.
-  EscapeCommFunction(handle, settings.dtrOn ? SETDTR : CLRDTR);
-  if (settings.flowControl != FlowControl::Hardware) {
-    EscapeCommFunction(handle, settings.rtsOn ? SETRTS : CLRRTS);
-  }
-  return true;
+  return IsOpen() && ConfigureComm(handle, settings);
 }
 
 void Win32SerialPort::SetDtr(bool on) {
-  if (IsOpen()) EscapeCommFunction(handle, on ? SETDTR : CLRDTR);
+  if (IsOpen()) SetCommDtr(handle, on);
 }
 
 void Win32SerialPort::Purge() {
-  if (IsOpen()) {
-    PurgeComm(handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-  }
+  if (IsOpen()) PurgeCommBoth(handle);
 }
 
 bool Win32SerialPort::Write(std::span<const std::uint8_t> bytes) {

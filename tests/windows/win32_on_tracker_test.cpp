@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/config_dialog.h"
+#include "protocol/commands.h"
+#include "protocol/frame.h"
+#include "serial/line_setup.h"
 #include "serial/win32_serial_port.h"
 #include "tests/e2e/real_time_driver.h"
 #include "tests/support/headless_window.h"
@@ -121,6 +127,49 @@ TEST_F(Win32OnTracker, ALostLineClosesThePortAndEndsTheExchange) {
   EXPECT_EQ(dialog.PortHandle(), nullptr);
   std::printf("the line was lost with system error %lu\n", port.LostLineError());
   EXPECT_TRUE(window.Control(IDC_BTN_OPEN_COM).enabled);
+}
+
+void Append(std::vector<std::uint8_t>& bytes, const std::optional<CommandFrame>& frame) {
+  ASSERT_TRUE(frame.has_value());
+  bytes.insert(bytes.end(), frame->View().begin(), frame->View().end());
+}
+
+// What the window reads in one tick is at most 200 bytes of what is waiting; the rest stays queued
+// for the next ticks, in order.
+TEST_F(Win32OnTracker, AReadTakesAtMostTwoHundredBytesAndLeavesTheRestQueued) {
+  ASSERT_TRUE(port.Open(portName).Ok());
+  ASSERT_TRUE(PrepareLine(port));
+  // Twenty Read Info replies of 21 bytes and five Device ID echoes of 16: 500 bytes.
+  std::vector<std::uint8_t> commands;
+  std::vector<std::uint8_t> replies;
+  std::vector<std::uint8_t> imeiReply{INFO_IMEI};
+  for (char digit : std::string("490154203237518")) imeiReply.push_back(digit);
+  for (int i = 0; i < 20; ++i) {
+    Append(commands, BuildCommandFrame(CMD_READ_INFO, {}));
+    Append(replies, BuildFrame(REPLY_START_1, REPLY_START_2, CMD_READ_INFO, imeiReply));
+  }
+  for (char last = '1'; last <= '5'; ++last) {
+    std::vector<std::uint8_t> deviceId(10, '7');
+    deviceId.push_back(static_cast<std::uint8_t>(last));
+    Append(commands, BuildCommandFrame(CMD_DEVICE_ID, deviceId));
+    Append(replies, BuildFrame(REPLY_START_1, REPLY_START_2, CMD_DEVICE_ID, deviceId));
+  }
+  ASSERT_EQ(replies.size(), 500u);
+  ASSERT_TRUE(port.Write(commands));
+  for (int wait = 0; wait < 250 && port.BytesWaiting() < replies.size(); ++wait) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_EQ(port.BytesWaiting(), 500u);
+
+  std::vector<std::uint8_t> received;
+  for (const auto& [count, left] : {std::pair{200u, 300u}, {200u, 100u}, {100u, 0u}}) {
+    std::array<std::uint8_t, RECEIVE_BUFFER_SIZE> area{};
+    const std::size_t read = port.Read(area);
+    EXPECT_EQ(read, count);
+    EXPECT_EQ(port.BytesWaiting(), left);
+    received.insert(received.end(), area.begin(), area.begin() + static_cast<std::ptrdiff_t>(read));
+  }
+  EXPECT_EQ(received, replies);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// What a tracker's run asks of the provisioning history: the keyed fingerprint of what it sends,
+// whether the tracker already has those settings, and the record of the session once it ends.
+// The history (history/, Qt SQL) answers; the Windows build has none and passes no history.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "history/done_before.h"
+#include "protocol/frame.h"
+#include "provision/tracker_report.h"
+
+namespace corvel {
+
+class SessionHistory {
+ public:
+  virtual ~SessionHistory() = default;
+
+  // With --skip-done: a tracker done before gets only Read Info.
+  virtual bool SkipDone() const = 0;
+  // The keyed fingerprint of every frame a session sends after Read Info.
+  virtual std::string Fingerprint(std::span<const CommandFrame> frames) const = 0;
+  // Does `imei` already have an `ok` record with this fingerprint? `answer` runs later, on the
+  // caller's thread.
+  virtual void LookUpDone(std::string imei, std::string fingerprint,
+                          std::function<void(std::optional<DoneBefore>)> answer) = 0;
+  // One finished session; `journaled` runs on the caller's thread once the record is safe.
+  virtual void Record(const TrackerReport& report, const std::string& fingerprint,
+                      const std::optional<std::string>& deviceId,
+                      std::function<void()> journaled) = 0;
+};
+
+}  // namespace corvel

@@ -1,0 +1,142 @@
+// corvel-provision.exe as a user runs it on Windows, under Wine: against the tracker-sim program on
+// a pseudo-terminal that the Wine prefix maps to the COM port named by CORVEL_E2E_PORT
+// (with_tracker.sh sets both up; each test is its own ctest case with its own emulator), and the
+// command lines Windows refuses.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <cstdlib>
+#include <map>
+
+namespace corvel::testing {
+namespace {
+
+const QString PROGRAM = QStringLiteral(CORVEL_PROVISION_PATH);
+const QString PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+// No Wine prefix of the tests maps this one.
+const QString MISSING_PORT = QStringLiteral("COM29");
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+Outcome RunProvision(const QStringList& arguments) {
+  QProcess process;
+  process.start(PROGRAM, arguments);
+  process.waitForFinished(60'000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          QString::fromUtf8(process.readAllStandardOutput()),
+          QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The report's lines by port.
+std::map<QString, QJsonObject> ReportByPort(const QString& out) {
+  std::map<QString, QJsonObject> lines;
+  for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject object = QJsonDocument::fromJson(line.trimmed().toUtf8()).object();
+    lines[object[QStringLiteral("port")].toString()] = object;
+  }
+  return lines;
+}
+
+class ProvisionOnTracker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* name = std::getenv("CORVEL_E2E_PORT");
+    ASSERT_NE(name, nullptr) << "CORVEL_E2E_PORT names no port mapped to tracker-sim";
+    port = QString::fromLatin1(name);
+  }
+
+  QString port;
+};
+
+TEST_F(ProvisionOnTracker, ConfiguresATrackerFully) {
+  const Outcome run = RunProvision({"--no-history", PROFILE, port});
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("1 tracker: 1 configured, 0 failed")))
+      << run.err.toStdString();
+  const auto report = ReportByPort(run.out);
+  ASSERT_EQ(report.size(), 1u) << run.out.toStdString();
+  const QJsonObject& tracker = report.at(port);
+  EXPECT_EQ(tracker["result"].toString(), "ok");
+  EXPECT_EQ(tracker["imei"].toString(), "490154203237518");
+  const QJsonArray steps = tracker["steps"].toArray();
+  ASSERT_EQ(steps.size(), 13);
+  EXPECT_EQ(steps.first().toObject()["step"].toString(), "read_info");
+  EXPECT_EQ(steps.last().toObject()["step"].toString(), "dns");
+  for (const auto& step : steps) {
+    EXPECT_EQ(step.toObject()["result"].toString(), "ok")
+        << step.toObject()["step"].toString().toStdString();
+  }
+}
+
+// Retransmitted every 600 ms, given up after 20 s: the real timers, as a user meets them.
+TEST_F(ProvisionOnTracker, ASilentTrackerFailsAfterTheTimeOut) {
+  const Outcome run = RunProvision({"--no-history", PROFILE, port});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  const QJsonObject silent = ReportByPort(run.out)[port];
+  EXPECT_EQ(silent["result"].toString(), "failed");
+  EXPECT_EQ(silent["failed_step"].toString(), "read_info");
+  EXPECT_EQ(silent["reason"].toString(), "no reply within 20 s");
+  EXPECT_TRUE(silent["imei"].isNull());
+  EXPECT_EQ(silent["steps"].toArray().at(0).toObject()["tries"].toInt(), 34);
+  EXPECT_GE(silent["ms"].toInt(), 20'000);
+}
+
+// A name no device answers to fails at open with its reason, and a tracker whose line goes
+// (tracker-sim hangs up after its third reply) fails at once as a lost line, not after the
+// retransmissions have run out.
+TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
+  const Outcome run = RunProvision({"--no-history", PROFILE, MISSING_PORT, port});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("COM29: failed at open: No such port: COM29.")))
+      << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("2 trackers: 0 configured, 2 failed")))
+      << run.err.toStdString();
+  auto report = ReportByPort(run.out);
+  ASSERT_EQ(report.size(), 2u) << run.out.toStdString();
+  const QJsonObject& missing = report[MISSING_PORT];
+  EXPECT_EQ(missing["result"].toString(), "failed");
+  EXPECT_EQ(missing["failed_step"].toString(), "open");
+  EXPECT_EQ(missing["reason"].toString(), "No such port: COM29.");
+  EXPECT_TRUE(missing["steps"].toArray().isEmpty());
+  const QJsonObject& lost = report[port];
+  EXPECT_EQ(lost["result"].toString(), "failed");
+  EXPECT_EQ(lost["failed_step"].toString(), "data_interval");
+  EXPECT_EQ(lost["reason"].toString(), "line lost");
+  EXPECT_LT(lost["ms"].toInt(), 2000);
+}
+
+// The history needs Qt SQL and the station udev or inotify: on Windows they are refused before
+// any port is opened, with status 2 and the reason.
+TEST(ProvisionOnWindows, TheHistoryAndTheStationAreRefused) {
+  const struct {
+    QStringList arguments;
+    QString reason;
+  } cases[] = {
+      {{PROFILE, MISSING_PORT}, QStringLiteral("give --no-history")},
+      {{"--history", "h.sqlite", PROFILE, MISSING_PORT},
+       QStringLiteral("--history works on Linux only")},
+      {{"--no-history", "--skip-done", PROFILE, MISSING_PORT},
+       QStringLiteral("--skip-done works on Linux only")},
+      {{"--no-history", "--station", "bench-1", PROFILE, MISSING_PORT},
+       QStringLiteral("--station works on Linux only")},
+      {{"--watch", "--no-history", PROFILE},
+       QStringLiteral("--watch (the provisioning station) works on Linux only")},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunProvision(c.arguments);
+    const std::string given = c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(run.exitCode, 2) << given << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.reason)) << given << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << given;
+  }
+}
+
+}  // namespace
+}  // namespace corvel::testing
