@@ -18,13 +18,13 @@
 #include <span>
 #include <string>
 
-#include "history/done_before.h"
 #include "history/history_journal.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
 #include "protocol/frame.h"
-#include "provision/session_history.h"
-#include "provision/tracker_report.h"
+#include "session/done_before.h"
+#include "session/session_history.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

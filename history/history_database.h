@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "history/done_before.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
+#include "session/done_before.h"
 
 namespace corvel {
 

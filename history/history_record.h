@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "provision/tracker_report.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

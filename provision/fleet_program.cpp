@@ -7,10 +7,10 @@
 
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
-#include "provision/device_id_map_file.h"
 #include "provision/fleet_run.h"
 #include "provision/interrupts.h"
 #include "provision/profile_privacy.h"
+#include "session/device_id_map_file.h"
 
 namespace corvel {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "profile/profile.h"
-#include "provision/device_id_map.h"
 #include "provision/provision_command_line.h"
-#include "provision/session_history.h"
-#include "provision/tracker_session.h"
+#include "session/device_id_map.h"
+#include "session/session_history.h"
+#include "session/tracker_session.h"
 
 namespace corvel {
 

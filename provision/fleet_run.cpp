@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "provision/progress_text.h"
-#include "provision/report_json.h"
+#include "session/progress_text.h"
+#include "session/report_json.h"
 
 namespace corvel {
 namespace {

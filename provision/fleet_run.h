@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "provision/port_run.h"
+#include "session/port_run.h"
 
 namespace corvel {
 

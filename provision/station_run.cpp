@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "provision/progress_text.h"
-#include "provision/report_json.h"
+#include "session/progress_text.h"
+#include "session/report_json.h"
 #include "station/station_text.h"
 
 namespace corvel {

@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "history/history.h"
-#include "provision/port_run.h"
-#include "provision/progress_text.h"
-#include "provision/report_json.h"
+#include "session/port_run.h"
+#include "session/progress_text.h"
+#include "session/report_json.h"
 #include "station/folder_watch.h"
 #include "station/open_retry.h"
 #include "station/udev_watch.h"

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "history/done_before.h"
 #include "profile/profile_steps.h"
-#include "provision/tracker_report.h"
-#include "provision/tracker_session.h"
+#include "session/done_before.h"
+#include "session/tracker_report.h"
+#include "session/tracker_session.h"
 #include "station/slot_book.h"
 #include "station/slot_state.h"
 

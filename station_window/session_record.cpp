@@ -6,7 +6,7 @@
 
 #include "corvel/build_settings.h"
 #include "history/history_record.h"
-#include "provision/progress_text.h"
+#include "session/progress_text.h"
 
 namespace corvel {
 namespace {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "provision/tracker_report.h"
+#include "session/tracker_report.h"
 #include "station_window/shift_counters.h"
 
 namespace corvel {

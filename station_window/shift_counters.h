@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "provision/tracker_report.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

@@ -9,7 +9,7 @@
 
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
-#include "provision/device_id_map_file.h"
+#include "session/device_id_map_file.h"
 #include "station/station.h"
 #include "station_window/profile_summary.h"
 

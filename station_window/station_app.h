@@ -12,7 +12,7 @@
 #include <string>
 
 #include "history/history.h"
-#include "provision/device_id_map.h"
+#include "session/device_id_map.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_window.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "profile/profile_rules.h"
-#include "provision/device_id_map.h"
+#include "session/device_id_map.h"
 
 namespace {
 

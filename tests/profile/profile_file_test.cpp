@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "provision/device_id_map_file.h"
 #include "provision/profile_privacy.h"
+#include "session/device_id_map_file.h"
 
 namespace corvel {
 namespace {

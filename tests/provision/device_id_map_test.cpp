@@ -1,4 +1,4 @@
-#include "provision/device_id_map.h"
+#include "session/device_id_map.h"
 
 #include <gtest/gtest.h>
 

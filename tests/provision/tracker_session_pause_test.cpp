@@ -3,7 +3,7 @@
 // waits. Driven on a virtual clock against the emulator's tracker.
 #include <gtest/gtest.h>
 
-#include "provision/tracker_session.h"
+#include "session/tracker_session.h"
 #include "tools/tracker-sim/sim_serial_port.h"
 
 namespace corvel {

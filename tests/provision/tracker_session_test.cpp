@@ -1,6 +1,6 @@
 // One tracker configured through the event-driven path against the emulator's tracker on a
 // virtual clock: each fault the emulator can put on a reply, a lost line, the device-ID map.
-#include "provision/tracker_session.h"
+#include "session/tracker_session.h"
 
 #include <gtest/gtest.h>
 

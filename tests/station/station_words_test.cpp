@@ -1,7 +1,7 @@
 // The station's words: the report's start time and the summary.
 #include <gtest/gtest.h>
 
-#include "provision/progress_text.h"
+#include "session/progress_text.h"
 #include "station/station_text.h"
 
 namespace corvel {

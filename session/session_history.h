@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "history/done_before.h"
 #include "protocol/frame.h"
-#include "provision/tracker_report.h"
+#include "session/done_before.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

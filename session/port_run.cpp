@@ -1,8 +1,8 @@
-#include "provision/port_run.h"
+#include "session/port_run.h"
 
 #include <QPointer>
 
-#include "provision/progress_text.h"
+#include "session/progress_text.h"
 
 namespace corvel {
 

@@ -1,4 +1,4 @@
-#include "provision/device_id_map_file.h"
+#include "session/device_id_map_file.h"
 
 #include "profile/small_file.h"
 

@@ -18,8 +18,8 @@
 
 #include "exchange/event_driver.h"
 #include "profile/profile_steps.h"
-#include "provision/tracker_report.h"
 #include "serial/serial_port.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "provision/device_id_map.h"
+#include "session/device_id_map.h"
 
 namespace corvel {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "provision/tracker_report.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

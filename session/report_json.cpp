@@ -1,10 +1,10 @@
-#include "provision/report_json.h"
+#include "session/report_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "provision/progress_text.h"
+#include "session/progress_text.h"
 
 namespace corvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "provision/progress_text.h"
+#include "session/progress_text.h"
 
 #include <cstdio>
 

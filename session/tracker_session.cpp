@@ -1,4 +1,4 @@
-#include "provision/tracker_session.h"
+#include "session/tracker_session.h"
 
 #include <algorithm>
 #include <utility>

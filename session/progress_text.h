@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "provision/tracker_report.h"
+#include "session/tracker_report.h"
 
 namespace corvel {
 

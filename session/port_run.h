@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "provision/session_history.h"
-#include "provision/tracker_session.h"
 #include "serial/event_serial_port.h"
+#include "session/session_history.h"
+#include "session/tracker_session.h"
 
 namespace corvel {
 
