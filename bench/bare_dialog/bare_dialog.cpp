@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,15 +49,21 @@ class BareDialog : public QDialog {
     if (reported || qEnvironmentVariableIntValue("CORVEL_EXIT_AFTER_SHOW") != 1) return;
     reported = true;
     // The controls paint after the dialog, in the same pass: it is over when the loop next turns.
-    QTimer::singleShot(0, this, [this] {
-      const auto now = std::chrono::system_clock::now().time_since_epoch();
-      std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
-      std::fflush(stdout);
-      reject();
-    });
+    // Posted as corvel-config-first-paint posts it.
+    QCoreApplication::postEvent(this, new QEvent(FRAME_PAINTED), Qt::HighEventPriority);
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != FRAME_PAINTED) return QDialog::event(event);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+    std::fflush(stdout);
+    reject();
+    return true;
   }
 
  private:
+  static constexpr QEvent::Type FRAME_PAINTED = QEvent::User;
   QTimer timer{this};
   bool reported = false;
 };
