@@ -51,6 +51,18 @@ std::string Bytes(const QString& text) {
 // Wide enough for "No such device: " and a USB adapter's path on one line.
 constexpr int DETAIL_BOX_MIN_WIDTH = 360;
 
+// On Windows the window is a dialog to Qt. Its native window is the same either way (caption,
+// system menu, minimise box, no owner and so a taskbar button), but Qt places a top-level
+// Qt::Window only after asking Direct3D which adapter drives OpenGL, a probe that takes a good
+// part of the start-up (most of it under Wine) for a window that never draws with OpenGL.
+// Elsewhere the window manager reads the type, and a dialog may lose its minimise button or its
+// taskbar entry there.
+#ifdef Q_OS_WIN
+constexpr Qt::WindowType WINDOW_TYPE = Qt::Dialog;
+#else
+constexpr Qt::WindowType WINDOW_TYPE = Qt::Window;
+#endif
+
 bool IsEnterKey(int key) {
   return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -58,7 +70,7 @@ bool IsEnterKey(int key) {
 }  // namespace
 
 ConfigWindow::ConfigWindow(PortLister& portLister, QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(parent, WINDOW_TYPE | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       menu(new WindowMenu(this)) {

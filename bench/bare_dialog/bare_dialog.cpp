@@ -1,10 +1,11 @@
 // The yardstick: a plain QDialog with 75 widgets of the same kinds as the configuration window
 // (18 buttons, 13 check boxes, 18 edits, 3 combo boxes, labels and group boxes), the same font,
-// and a 100 ms timer that does nothing. CORVEL_EXIT_AFTER_SHOW=1 prints the wall-clock time of
-// the first paint ("SHOWN <ns>") and quits, as corvel-config-first-paint does.
+// and a 100 ms timer that does nothing. CORVEL_EXIT_AFTER_SHOW=1 prints the wall-clock time once
+// the first frame is painted ("SHOWN <ns>") and quits, as corvel-config-first-paint does.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,13 +48,22 @@ class BareDialog : public QDialog {
     QDialog::paintEvent(event);
     if (reported || qEnvironmentVariableIntValue("CORVEL_EXIT_AFTER_SHOW") != 1) return;
     reported = true;
+    // The controls paint after the dialog, in the same pass: it is over when the loop next turns.
+    // Posted as corvel-config-first-paint posts it.
+    QCoreApplication::postEvent(this, new QEvent(FRAME_PAINTED), Qt::HighEventPriority);
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() != FRAME_PAINTED) return QDialog::event(event);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     std::printf("SHOWN %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
     std::fflush(stdout);
-    QTimer::singleShot(0, this, &QDialog::reject);
+    reject();
+    return true;
   }
 
  private:
+  static constexpr QEvent::Type FRAME_PAINTED = QEvent::User;
   QTimer timer{this};
   bool reported = false;
 };
