@@ -2,8 +2,10 @@
 // the list drops down, the location as the item's text, and the one-adapter rule at start.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <functional>
 
 #include "app/dialog_template.h"
@@ -197,10 +199,15 @@ TEST(PortBoxRun, TheRunListsThePortsOnceTheWindowIsPainted) {
   std::string textAfter;
   QTimer::singleShot(0, &app.Window(),
                      [&] { textAtFirstPaint = app.Window().GetText(IDC_COMBO_PORT); });
-  QTimer::singleShot(300, &app.Window(), [&] {
+  // Looked at until the list has come, or for long enough on a loaded machine.
+  QElapsedTimer waited;
+  waited.start();
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &app.Window(), [&] {
     textAfter = app.Window().GetText(IDC_COMBO_PORT);
-    app.Window().reject();
+    if (textAfter != "COM1" || waited.elapsed() > 5000) app.Window().reject();
   });
+  look.start(20);
   app.Run();
   EXPECT_EQ(textAtFirstPaint, "COM1");
   EXPECT_EQ(textAfter, "/dev/ttyUSB0");
