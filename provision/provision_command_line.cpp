@@ -116,33 +116,12 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
       QStringLiteral("include-present"),
       QStringLiteral(
           "With --watch: also configures the trackers already plugged in at the start."));
-  const QCommandLineOption history(
-      QStringLiteral("history"),
-      QStringLiteral("Records each session in DB: an SQLite file, or "
-                     "postgresql://[user@][host][:port]/dbname (default: "
-                     "$XDG_DATA_HOME/corvel-config/history.sqlite)."),
-      QStringLiteral("DB"));
-  const QCommandLineOption noHistory(QStringLiteral("no-history"),
-                                     QStringLiteral("Records nothing."));
-  const QCommandLineOption station(
-      QStringLiteral("station"),
-      QStringLiteral("The station's name in the history (default: the host name)."),
-      QStringLiteral("NAME"));
-  const QCommandLineOption historyKey(
-      QStringLiteral("history-key"),
-      QStringLiteral("The key of the settings' fingerprints, 32 bytes, made on first use; "
-                     "stations sharing a history share it (default: "
-                     "$XDG_CONFIG_HOME/corvel-config/history.key)."),
-      QStringLiteral("FILE"));
-  const QCommandLineOption skipDone(
-      QStringLiteral("skip-done"),
-      QStringLiteral("A tracker whose IMEI has an ok record with the same settings gets only "
-                     "Read Info and is reported as skipped."));
-  for (const auto* option :
-       {&help, &version, &deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch, &watchDir,
-        &includePresent, &history, &noHistory, &station, &historyKey, &skipDone}) {
+  const HistoryChoiceOptions historyOptions;
+  for (const auto* option : {&help, &version, &deviceIds, &report, &trace, &quiet, &check,
+                             &listPorts, &watch, &watchDir, &includePresent}) {
     parser.addOption(*option);
   }
+  historyOptions.AddTo(parser);
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
   parser.addPositionalArgument(
       QStringLiteral("PORT"),
@@ -176,7 +155,8 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
     if (parser.isSet(watch) || parser.isSet(watchDir) || parser.isSet(includePresent)) {
       return Refuse(QStringLiteral("--watch (the provisioning station) works on Linux only"));
     }
-    for (const auto* option : {&history, &historyKey, &station, &skipDone}) {
+    for (const auto* option : {&historyOptions.history, &historyOptions.historyKey,
+                               &historyOptions.station, &historyOptions.skipDone}) {
       if (parser.isSet(*option)) {
         return Refuse(QStringLiteral("there is no provisioning history on Windows: --%1 works on "
                                      "Linux only")
@@ -186,23 +166,7 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   }
   line.deviceIds = parser.value(deviceIds);
   line.quiet = parser.isSet(quiet);
-  if (parser.isSet(noHistory) &&
-      (parser.isSet(history) || parser.isSet(skipDone) || parser.isSet(historyKey))) {
-    return Refuse(
-        QStringLiteral("--no-history records nothing: it takes no --history, --history-key or "
-                       "--skip-done"));
-  }
-  if (parser.isSet(station) && parser.value(station).trimmed().isEmpty()) {
-    return Refuse(QStringLiteral("an empty --station NAME"));
-  }
-  if (parser.isSet(history) && parser.value(history).isEmpty()) {
-    return Refuse(QStringLiteral("an empty --history DB"));
-  }
-  line.history.enabled = !parser.isSet(noHistory);
-  line.history.db = parser.value(history);
-  line.history.station = parser.value(station);
-  line.history.keyFile = parser.value(historyKey);
-  line.history.skipDone = parser.isSet(skipDone);
+  if (const auto refusal = historyOptions.Read(parser, line.history)) return Refuse(*refusal);
   if (parser.isSet(check)) {
     // The run's own options may come along; the check touches no history all the same.
     if (!positional.isEmpty()) {
@@ -240,7 +204,7 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   if (positional.isEmpty())
     return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
   if (positional.size() < 2) return Refuse(QStringLiteral("at least one PORT is needed"));
-  if (!HISTORY_AND_STATION && !parser.isSet(noHistory)) {
+  if (!HISTORY_AND_STATION && line.history.enabled) {
     return Refuse(
         QStringLiteral("there is no provisioning history on Windows: give --no-history (the run "
                        "then records nothing)"));

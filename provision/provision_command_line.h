@@ -15,16 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace corvel {
+#include "session/history_choice.h"
 
-// The history's options as given; the program opens the history from them.
-struct HistoryChoice {
-  bool enabled = true;    // false with --no-history
-  QString db;             // --history; empty: $XDG_DATA_HOME/corvel-config/history.sqlite
-  QString station;        // --station; empty: the host name
-  QString keyFile;        // --history-key; empty: $XDG_CONFIG_HOME/corvel-config/history.key
-  bool skipDone = false;  // --skip-done
-};
+namespace corvel {
 
 struct ProvisionCommandLine {
   enum class Action { Run, Watch, Check, ListPorts, Help, Version, Refuse };

@@ -86,13 +86,15 @@ ProfileUse StationApp::UseProfile(const QString& path) {
 
   profileName = QFileInfo(path).fileName().toStdString();
   profileDeviceId = profile.profile.deviceId;
-  stationName = (line.station.isEmpty() ? QSysInfo::machineHostName() : line.station).toStdString();
-  if (line.history) {
+  const HistoryChoice& chosen = line.history;
+  stationName =
+      (chosen.station.isEmpty() ? QSysInfo::machineHostName() : chosen.station).toStdString();
+  if (chosen.enabled) {
     HistoryOptions options;
-    options.db = line.historyDb;
-    options.station = line.station;
-    options.keyFile = line.historyKey;
-    options.skipDone = line.skipDone;
+    options.db = chosen.db;
+    options.station = chosen.station;
+    options.keyFile = chosen.keyFile;
+    options.skipDone = chosen.skipDone;
     options.profileName = QString::fromStdString(profileName);
     std::string error;
     history = History::Open(options, error);

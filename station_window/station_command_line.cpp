@@ -44,30 +44,11 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("device-ids"),
       QStringLiteral("Takes each tracker's device ID from FILE by its IMEI (as corvel-provision)."),
       QStringLiteral("FILE"));
-  const QCommandLineOption history(
-      QStringLiteral("history"),
-      QStringLiteral("Records into DB: an SQLite file, or postgresql://[user@][host][:port]/dbname "
-                     "(default: $XDG_DATA_HOME/corvel-config/history.sqlite)."),
-      QStringLiteral("DB"));
-  const QCommandLineOption noHistory(QStringLiteral("no-history"),
-                                     QStringLiteral("Records nothing."));
-  const QCommandLineOption historyKey(
-      QStringLiteral("history-key"),
-      QStringLiteral("The key of the settings' fingerprints (default: "
-                     "$XDG_CONFIG_HOME/corvel-config/history.key)."),
-      QStringLiteral("FILE"));
-  const QCommandLineOption station(
-      QStringLiteral("station"),
-      QStringLiteral("The station's name in the history (default: the host name)."),
-      QStringLiteral("NAME"));
-  const QCommandLineOption skipDone(
-      QStringLiteral("skip-done"),
-      QStringLiteral("Only reads a tracker the history already has configured with the same "
-                     "settings, and shows it as skipped."));
-  for (const QCommandLineOption& option : {help, version, watchDir, includePresent, deviceIds,
-                                           history, noHistory, historyKey, station, skipDone}) {
+  const HistoryChoiceOptions historyOptions;
+  for (const QCommandLineOption& option : {help, version, watchDir, includePresent, deviceIds}) {
     parser.addOption(option);
   }
+  historyOptions.AddTo(parser);
   parser.addPositionalArgument(
       QStringLiteral("PROFILE"),
       QStringLiteral("The profile every tracker is given. Without it the window asks for one."),
@@ -93,23 +74,11 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
     return Refusal(
         QStringLiteral("unexpected argument '%1'; one PROFILE at most").arg(positional[1]));
   }
-  if (parser.isSet(noHistory)) {
-    for (const QCommandLineOption* clash : {&history, &historyKey, &skipDone}) {
-      if (parser.isSet(*clash)) {
-        return Refusal(
-            QStringLiteral("--no-history cannot go with --%1").arg(clash->names().first()));
-      }
-    }
-  }
+  if (const auto refusal = historyOptions.Read(parser, line.history)) return Refusal(*refusal);
   if (!positional.isEmpty()) line.profile = positional.first();
   line.watchDir = parser.value(watchDir);
   line.includePresent = parser.isSet(includePresent);
   line.deviceIds = parser.value(deviceIds);
-  line.history = !parser.isSet(noHistory);
-  line.historyDb = parser.value(history);
-  line.historyKey = parser.value(historyKey);
-  line.station = parser.value(station);
-  line.skipDone = parser.isSet(skipDone);
   return line;
 }
 

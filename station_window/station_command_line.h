@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "session/history_choice.h"
+
 namespace corvel {
 
 struct StationCommandLine {
@@ -20,11 +22,7 @@ struct StationCommandLine {
   QString watchDir;                // empty: the system's USB serial adapters
   bool includePresent = false;
   QString deviceIds;  // empty: none
-  bool history = true;
-  QString historyDb;   // empty: the default place
-  QString historyKey;  // empty: the default key file
-  QString station;     // empty: the host name
-  bool skipDone = false;
+  HistoryChoice history;
   std::string output;  // help or version text; the reason for a refusal
 };
 

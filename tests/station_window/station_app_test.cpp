@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "station/station.h"
+#include "station_window/station_command_line.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
 #include "tests/support/tracker_sim_process.h"
@@ -49,6 +50,37 @@ QString TileOutcomeText(TileWidget& tile) {
   return {};
 }
 
+// corvel-station reads the history's options as corvel-provision does.
+TEST(StationCommandLine, TheHistorysOptionsAsTheProvisioningCommandReadsThem) {
+  const struct {
+    QStringList arguments;
+    bool refused;
+  } cases[] = {
+      {{"--no-history", "--history", "h.sqlite"}, true},
+      {{"--no-history", "--skip-done"}, true},
+      {{"--station", " "}, true},
+      {{"--history", ""}, true},
+      {{"p.ini", "q.ini"}, true},
+      {{"--no-history", "--station", "bench-1", "p.ini"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    const auto line = ParseStationCommandLine(QStringList{"corvel-station"} + c.arguments);
+    EXPECT_EQ(line.action == StationCommandLine::Action::Refuse, c.refused)
+        << c.arguments.join(u' ').toStdString();
+  }
+  const auto line = ParseStationCommandLine({"corvel-station", "--history",
+                                             "postgresql://ops@db/corvel", "--station", "bench-1",
+                                             "--history-key", "k", "--skip-done", "p.ini"});
+  ASSERT_EQ(line.action, StationCommandLine::Action::Run);
+  EXPECT_TRUE(line.history.enabled);
+  EXPECT_EQ(line.history.db, QStringLiteral("postgresql://ops@db/corvel"));
+  EXPECT_EQ(line.history.station, QStringLiteral("bench-1"));
+  EXPECT_EQ(line.history.keyFile, QStringLiteral("k"));
+  EXPECT_TRUE(line.history.skipDone);
+  EXPECT_EQ(line.profile, QStringLiteral("p.ini"));
+}
+
 TEST(StationApp, ThreeTrackersOnTheWall) {
   const std::vector<PlugCase> plugs = {
       {"slot-1",
@@ -80,9 +112,9 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   StationCommandLine line;
   line.profile = EXAMPLE_PROFILE;
   line.watchDir = watched;
-  line.historyDb = work.filePath(QStringLiteral("history.sqlite"));
-  line.historyKey = work.filePath(QStringLiteral("history.key"));
-  line.station = QStringLiteral("bench-1");
+  line.history.db = work.filePath(QStringLiteral("history.sqlite"));
+  line.history.keyFile = work.filePath(QStringLiteral("history.key"));
+  line.history.station = QStringLiteral("bench-1");
   StationApp app(line);
   StationWindow& window = app.Window();
   std::vector<QString> messages;
@@ -181,7 +213,7 @@ TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
   StationCommandLine line;
   line.profile = EXAMPLE_PROFILE;
   line.watchDir = work.path();
-  line.history = false;
+  line.history.enabled = false;
   StationApp app(line);
   app.Start();
   ASSERT_NE(app.CurrentStation(), nullptr);
@@ -231,10 +263,10 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
     StationCommandLine line;
     line.profile = c.profile;
     line.watchDir = work.path();
-    line.history = c.history;
+    line.history.enabled = c.history;
     // A folder no one can make: the history cannot be opened there.
-    line.historyDb = QStringLiteral("/proc/corvel-none/history.sqlite");
-    line.historyKey = work.filePath(QStringLiteral("history.key"));
+    line.history.db = QStringLiteral("/proc/corvel-none/history.sqlite");
+    line.history.keyFile = work.filePath(QStringLiteral("history.key"));
     StationApp app(line);
     // The file dialog, if one comes, is cancelled.
     bool asked = false;

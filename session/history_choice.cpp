@@ -1,0 +1,54 @@
+#include "session/history_choice.h"
+
+namespace corvel {
+
+HistoryChoiceOptions::HistoryChoiceOptions()
+    : history(QStringLiteral("history"),
+              QStringLiteral("Records each session in DB: an SQLite file, or "
+                             "postgresql://[user@][host][:port]/dbname (default: "
+                             "$XDG_DATA_HOME/corvel-config/history.sqlite)."),
+              QStringLiteral("DB")),
+      noHistory(QStringLiteral("no-history"), QStringLiteral("Records nothing.")),
+      station(QStringLiteral("station"),
+              QStringLiteral("The station's name in the history (default: the host name)."),
+              QStringLiteral("NAME")),
+      historyKey(QStringLiteral("history-key"),
+                 QStringLiteral("The key of the settings' fingerprints, 32 bytes, made on first "
+                                "use; stations sharing a history share it (default: "
+                                "$XDG_CONFIG_HOME/corvel-config/history.key)."),
+                 QStringLiteral("FILE")),
+      skipDone(QStringLiteral("skip-done"),
+               QStringLiteral("A tracker whose IMEI has an ok record with the same settings gets "
+                              "only Read Info and is reported as skipped.")) {}
+
+void HistoryChoiceOptions::AddTo(QCommandLineParser& parser) const {
+  for (const QCommandLineOption* option : {&history, &noHistory, &station, &historyKey, &skipDone}) {
+    parser.addOption(*option);
+  }
+}
+
+std::optional<QString> HistoryChoiceOptions::Read(const QCommandLineParser& parser,
+                                                  HistoryChoice& choice) const {
+  if (parser.isSet(noHistory)) {
+    for (const QCommandLineOption* clash : {&history, &historyKey, &skipDone}) {
+      if (parser.isSet(*clash)) {
+        return QStringLiteral("--no-history records nothing: it takes no --%1")
+            .arg(clash->names().constFirst());
+      }
+    }
+  }
+  if (parser.isSet(station) && parser.value(station).trimmed().isEmpty()) {
+    return QStringLiteral("an empty --station NAME");
+  }
+  if (parser.isSet(history) && parser.value(history).isEmpty()) {
+    return QStringLiteral("an empty --history DB");
+  }
+  choice.enabled = !parser.isSet(noHistory);
+  choice.db = parser.value(history);
+  choice.station = parser.value(station);
+  choice.keyFile = parser.value(historyKey);
+  choice.skipDone = parser.isSet(skipDone);
+  return std::nullopt;
+}
+
+}  // namespace corvel
