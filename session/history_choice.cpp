@@ -22,7 +22,8 @@ HistoryChoiceOptions::HistoryChoiceOptions()
                               "only Read Info and is reported as skipped.")) {}
 
 void HistoryChoiceOptions::AddTo(QCommandLineParser& parser) const {
-  for (const QCommandLineOption* option : {&history, &noHistory, &station, &historyKey, &skipDone}) {
+  for (const QCommandLineOption* option :
+       {&history, &noHistory, &station, &historyKey, &skipDone}) {
     parser.addOption(*option);
   }
 }

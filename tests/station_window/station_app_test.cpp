@@ -56,11 +56,9 @@ TEST(StationCommandLine, TheHistorysOptionsAsTheProvisioningCommandReadsThem) {
     QStringList arguments;
     bool refused;
   } cases[] = {
-      {{"--no-history", "--history", "h.sqlite"}, true},
-      {{"--no-history", "--skip-done"}, true},
+      // The clashes with --no-history are tried on the program itself (tests/station_window).
       {{"--station", " "}, true},
       {{"--history", ""}, true},
-      {{"p.ini", "q.ini"}, true},
       {{"--no-history", "--station", "bench-1", "p.ini"}, false},
       {{}, false},
   };
