@@ -23,6 +23,7 @@
 #include "history/history_record.h"
 #include "protocol/frame.h"
 #include "session/done_before.h"
+#include "session/history_choice.h"
 #include "session/session_history.h"
 #include "session/tracker_report.h"
 
@@ -30,14 +31,13 @@ namespace corvel {
 
 class HistoryWorker;
 
-struct HistoryOptions {
-  bool enabled = true;    // false with --no-history
-  QString db;             // --history; empty: $XDG_DATA_HOME/corvel-config/history.sqlite
-  QString station;        // --station; empty: the host name
-  QString keyFile;        // --history-key; empty: $XDG_CONFIG_HOME/corvel-config/history.key
-  bool skipDone = false;  // --skip-done
-  QString profileName;    // the profile's file name (the record's `profile`)
-  QString journal;        // empty: $XDG_DATA_HOME/corvel-config/history.journal
+// What the command line chose, and what the program adds to it.
+struct HistoryOptions : HistoryChoice {
+  HistoryOptions() = default;
+  explicit HistoryOptions(const HistoryChoice& chosen) : HistoryChoice(chosen) {}
+
+  QString profileName;  // the profile's file name (the record's `profile`)
+  QString journal;      // empty: $XDG_DATA_HOME/corvel-config/history.journal
 };
 
 class History final : public QObject, public SessionHistory {

@@ -29,11 +29,7 @@ std::string WaitingLine(const History& history) {
 // The history, unless --no-history; false (the reason told) when it cannot be used.
 bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history) {
   if (!line.history.enabled) return true;
-  HistoryOptions options;
-  options.db = line.history.db;
-  options.station = line.history.station;
-  options.keyFile = line.history.keyFile;
-  options.skipDone = line.history.skipDone;
+  HistoryOptions options(line.history);
   options.profileName = QFileInfo(line.profile).fileName();
   std::string error;
   history = History::Open(options, error);

@@ -90,11 +90,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   stationName =
       (chosen.station.isEmpty() ? QSysInfo::machineHostName() : chosen.station).toStdString();
   if (chosen.enabled) {
-    HistoryOptions options;
-    options.db = chosen.db;
-    options.station = chosen.station;
-    options.keyFile = chosen.keyFile;
-    options.skipDone = chosen.skipDone;
+    HistoryOptions options(chosen);
     options.profileName = QString::fromStdString(profileName);
     std::string error;
     history = History::Open(options, error);
