@@ -42,6 +42,12 @@ bool TakesValue(const QString& qtOption) {
 
 }  // namespace
 
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 QStringList WithoutQtOptions(const QStringList& arguments) {
   QStringList ours{arguments.value(0)};
   for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -16,6 +16,9 @@ struct CommandLine {
   std::string output;                   // help or version text; the reason for a refusal
 };
 
+// argv as text, before any application object exists to give it.
+QStringList ArgumentsOf(int argc, char** argv);
+
 // The arguments without the options Qt's application object takes out of argv itself (-platform
 // NAME, -style NAME, -reverse, ...), which it reads later.
 QStringList WithoutQtOptions(const QStringList& arguments);

@@ -15,18 +15,8 @@
 #endif
 
 namespace corvel {
-namespace {
-
-QStringList Arguments(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return arguments;
-}
-
-}  // namespace
-
 int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
-  const CommandLine commandLine = ParseCommandLine(Arguments(argc, argv));
+  const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
   switch (commandLine.action) {
     case CommandLine::Action::Help:
     case CommandLine::Action::Version:

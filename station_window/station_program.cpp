@@ -3,23 +3,14 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "framework/command_line.h"
 #include "station_window/station_app.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_icon.h"
 
 namespace corvel {
-namespace {
-
-QStringList Arguments(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return arguments;
-}
-
-}  // namespace
-
 int RunStationProgram(int argc, char** argv, const std::function<void(StationWindow&)>& beforeRun) {
-  StationCommandLine line = ParseStationCommandLine(Arguments(argc, argv));
+  StationCommandLine line = ParseStationCommandLine(ArgumentsOf(argc, argv));
   switch (line.action) {
     case StationCommandLine::Action::Help:
     case StationCommandLine::Action::Version:
