@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "station_window/plain_label.h"
 #include "station_window/tile_wall.h"
 
 namespace corvel {
@@ -27,16 +28,6 @@ namespace {
 const QString TITLE = QStringLiteral("Corvel Station");
 // The log pane keeps a shift's worth of lines; the run's records are kept whole for the export.
 constexpr int LOG_LINES_MAX = 5000;
-
-QLabel* BigLabel(QWidget* parent, int pointSize, bool bold) {
-  auto* label = new QLabel(parent);
-  QFont font = label->font();
-  font.setPointSize(pointSize);
-  font.setBold(bold);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -125,24 +116,24 @@ void StationWindow::BuildLayout() {
   column->setContentsMargins(8, 4, 8, 8);
 
   auto* top = new QHBoxLayout;
-  profileLine = BigLabel(central, 15, true);
-  lockBadge = BigLabel(central, 12, true);
+  profileLine = PlainLabel(central, 15, true);
+  lockBadge = PlainLabel(central, 12, true);
   lockBadge->setMargin(4);
   top->addWidget(profileLine, 1);
   top->addWidget(lockBadge);
   column->addLayout(top);
-  groupsLine = BigLabel(central, 10, false);
+  groupsLine = PlainLabel(central, 10, false);
   groupsLine->setWordWrap(true);
   column->addWidget(groupsLine);
-  historyLine = BigLabel(central, 10, false);
+  historyLine = PlainLabel(central, 10, false);
   column->addWidget(historyLine);
-  problemsLine = BigLabel(central, 11, true);
+  problemsLine = PlainLabel(central, 11, true);
   problemsLine->setWordWrap(true);
   problemsLine->setStyleSheet(QStringLiteral("color: #8b0000;"));
   problemsLine->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   problemsLine->hide();
   column->addWidget(problemsLine);
-  pausedBanner = BigLabel(central, 13, true);
+  pausedBanner = PlainLabel(central, 13, true);
   pausedBanner->setText(QStringLiteral(
       "\u2016 PAUSED: no new session starts; plugged trackers wait and start on resume"));
   pausedBanner->setStyleSheet(QStringLiteral("background: #ffe082; color: #3e2a00; padding: 4px;"));
@@ -150,10 +141,10 @@ void StationWindow::BuildLayout() {
   column->addWidget(pausedBanner);
 
   auto* countersRow = new QHBoxLayout;
-  configuredCount = BigLabel(central, 14, true);
-  failedCount = BigLabel(central, 14, true);
-  skippedCount = BigLabel(central, 14, true);
-  perHourCount = BigLabel(central, 14, true);
+  configuredCount = PlainLabel(central, 14, true);
+  failedCount = PlainLabel(central, 14, true);
+  skippedCount = PlainLabel(central, 14, true);
+  perHourCount = PlainLabel(central, 14, true);
   for (QLabel* count : {configuredCount, failedCount, skippedCount, perHourCount}) {
     countersRow->addWidget(count);
     countersRow->addSpacing(24);

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "station_window/plain_label.h"
+
 namespace corvel {
 namespace {
 
@@ -35,12 +37,7 @@ TonePalette PaletteOf(TileTone tone) {
 }
 
 QLabel* MakeLabel(QWidget* parent, int pointSize, bool bold) {
-  auto* label = new QLabel(parent);
-  QFont font = label->font();
-  font.setPointSize(pointSize);
-  font.setBold(bold);
-  label->setFont(font);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = PlainLabel(parent, pointSize, bold);
   // The tile is the accessible element; its parts are read through its name.
   label->setAccessibleName(QString());
   return label;
