@@ -4,6 +4,7 @@
 #include <array>
 
 #include "corvel/build_settings.h"
+#include "profile/profile.h"
 
 namespace corvel {
 namespace {
@@ -67,9 +68,10 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Configures a GPS tracker on a serial port: device ID, server, reporting interval, GPRS, "
-      "protocol, time zone, device password, authorised numbers and DNS."));
+  parser.setApplicationDescription(
+      QStringLiteral("Configures a GPS tracker on a serial port, group by group. A settings file "
+                     "holds one [tracker] section with the keys %1.")
+          .arg(QString::fromLatin1(ProfileKeyList())));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

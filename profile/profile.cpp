@@ -34,6 +34,15 @@ bool HasGroup(const Profile& profile, SettingsGroup group) {
   return false;
 }
 
+std::string ProfileKeyList() {
+  std::string list;
+  for (const std::string_view key : PROFILE_KEYS) {
+    if (!list.empty()) list += ", ";
+    list += key;
+  }
+  return list;
+}
+
 bool NamesAnyGroup(const Profile& profile) {
   return std::any_of(SETTINGS_GROUPS.begin(), SETTINGS_GROUPS.end(),
                      [&](const SettingsGroupRow& row) { return HasGroup(profile, row.group); });

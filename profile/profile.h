@@ -76,4 +76,7 @@ inline constexpr auto PROFILE_KEYS = [] {
   return keys;
 }();
 
+// The keys in that order, comma separated, as messages and help texts list them.
+std::string ProfileKeyList();
+
 }  // namespace corvel

@@ -40,15 +40,6 @@ bool HasControlCharacter(std::string_view text) {
   });
 }
 
-std::string KnownKeysList() {
-  std::string list;
-  for (const std::string_view key : PROFILE_KEYS) {
-    if (!list.empty()) list += ", ";
-    list += key;
-  }
-  return list;
-}
-
 // The refusals of one file, worded alike: [section] key = "value": rule.
 class Refusals {
  public:
@@ -104,7 +95,7 @@ TrackerKeys SortEntries(std::span<const ProfileEntry> entries, Refusals& refusal
       continue;
     }
     if (!IsKnownKey(key)) {
-      refusals.Key(key, "unknown key" + hint + "; the keys are " + KnownKeysList());
+      refusals.Key(key, "unknown key" + hint + "; the keys are " + ProfileKeyList());
       continue;
     }
     if (!keys.present.insert(key).second) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "corvel/build_settings.h"
+#include "profile/profile.h"
 #include "serial/port_identity.h"
 
 namespace corvel {
@@ -43,9 +44,7 @@ constexpr auto DESCRIPTION =
     "profile's settings group by group, each as soon as the reply to the one before has "
     "arrived. A command is written again every 600 ms and given up after 20 s.\n"
     "\n"
-    "PROFILE is an INI file with one [tracker] section (keys: device_id, server_ip, "
-    "server_port, data_interval, start_time, apn, gprs_user, gprs_password, time_zone, "
-    "protocol, device_password, auth_number_1..3, dns_name, dns_port). It holds passwords: keep "
+    "PROFILE is an INI file with one [tracker] section (keys: %1). It holds passwords: keep "
     "it readable by you alone. No password is ever printed, reported or traced.\n"
     "\n"
     "A report line (JSON) per tracker goes to standard output or --report FILE; progress goes "
@@ -77,7 +76,7 @@ constexpr auto DESCRIPTION =
 
 ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(Latin(DESCRIPTION));
+  parser.setApplicationDescription(Latin(DESCRIPTION).arg(Latin(ProfileKeyList().c_str())));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
