@@ -4,6 +4,7 @@
 
 #include "app/data_exchange.h"
 #include "app/dialog_template.h"
+#include "app/group_controls.h"
 #include "app/log_pane.h"
 #include "app/settings_profile.h"
 #include "corvel/build_settings.h"
@@ -23,6 +24,26 @@ constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
     IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN, IDC_BTN_SET_TIMEZONE,    IDC_BTN_SET_PROTOCOL,
     IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,      IDC_BTN_SET_AUTH2,       IDC_BTN_SET_AUTH3,
     IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,        IDC_BTN_SET_MONITOR_MODE};
+
+// The check boxes' places in the data exchange: all but the last before the DNS fields.
+constexpr std::array<SettingsGroup, SETTINGS_GROUP_COUNT - 1> CHECK_BOXES_BEFORE_DNS = {
+    SettingsGroup::Interval, SettingsGroup::Apn,      SettingsGroup::DeviceId,
+    SettingsGroup::GprsLogin, SettingsGroup::AddrPort, SettingsGroup::Auth1,
+    SettingsGroup::Auth2,     SettingsGroup::Auth3,    SettingsGroup::Password,
+    SettingsGroup::Protocol,  SettingsGroup::TimeZone, SettingsGroup::Dns};
+constexpr SettingsGroup CHECK_BOX_LAST = SettingsGroup::MonitorMode;
+
+// A group added without a place for its check box stops the build here.
+constexpr bool EveryCheckBoxOnce() {
+  std::array<int, SETTINGS_GROUP_COUNT> seen{};
+  for (const SettingsGroup group : CHECK_BOXES_BEFORE_DNS) ++seen[static_cast<std::size_t>(group)];
+  ++seen[static_cast<std::size_t>(CHECK_BOX_LAST)];
+  for (const int count : seen) {
+    if (count != 1) return false;
+  }
+  return true;
+}
+static_assert(EveryCheckBoxOnce(), "every group's check box has one place in the data exchange");
 
 }  // namespace
 
@@ -97,52 +118,15 @@ void ConfigDialog::OnClicked(ControlId id) {
     case IDC_BTN_CLOSE_COM:
       OnCloseCom();
       break;
-    case IDC_BTN_SET_DNS:
-      OnSetDns();
-      break;
-    case IDC_BTN_SET_DEVICE_ID:
-      OnSetDeviceId();
-      break;
-    case IDC_BTN_SET_ADDR_PORT:
-      OnSetAddrPort();
-      break;
-    case IDC_BTN_SET_INTERVAL:
-      OnSetDataInterval();
-      break;
     case IDC_BTN_READ_INFO:
       OnReadInfo();
-      break;
-    case IDC_BTN_SET_APN:
-      OnSetApn();
-      break;
-    case IDC_BTN_SET_GPRS_LOGIN:
-      OnSetGprsLogin();
-      break;
-    case IDC_BTN_SET_PROTOCOL:
-      OnSetProtocol();
-      break;
-    case IDC_BTN_SET_TIMEZONE:
-      OnSetTimeZone();
-      break;
-    case IDC_BTN_SET_PASSWORD:
-      OnSetDevicePassword();
-      break;
-    case IDC_BTN_SET_AUTH1:
-      OnSetAuthNumber1();
-      break;
-    case IDC_BTN_SET_AUTH2:
-      OnSetAuthNumber2();
-      break;
-    case IDC_BTN_SET_AUTH3:
-      OnSetAuthNumber3();
       break;
     case IDC_BTN_SET_ALL:
       OnSetAll();
       break;
-    case IDC_BTN_SET_MONITOR_MODE:
-      OnSetMonitorMode();
-      break;
     default:
+      // A group's "Set" button.
+      if (const GroupControls* group = GroupWithButton(id)) (this->*group->onSet)();
       break;
   }
 }
@@ -165,27 +149,21 @@ void ConfigDialog::DoDataExchange(DataExchange& dx) {
   // The control members are bound by the host when it builds the window; what is left here is
   // the value members, in their fixed order.
   dx.Text(IDC_EDIT_DEVICE_ID, deviceId, DEVICE_ID_LENGTH);
-  dx.Unsigned(IDC_EDIT_SERVER_PORT, serverPort, 0u, 65535u);
-  dx.Unsigned(IDC_EDIT_INTERVAL, dataInterval, 5u, 1440u);
-  dx.Unsigned(IDC_EDIT_START_TIME, startTime, 0u, 1439u);
+  dx.Unsigned(IDC_EDIT_SERVER_PORT, serverPort, PORT_RANGE);
+  dx.Unsigned(IDC_EDIT_INTERVAL, dataInterval, DATA_INTERVAL_RANGE);
+  dx.Unsigned(IDC_EDIT_START_TIME, startTime, START_TIME_RANGE);
   dx.Text(IDC_EDIT_APN, apn);
   dx.Text(IDC_EDIT_GPRS_PASS, gprsPassword);
   dx.Text(IDC_EDIT_GPRS_USER, gprsUser);
-  dx.Float(IDC_EDIT_TIMEZONE, timeZone, -12.0f, 12.0f);
+  dx.Float(IDC_EDIT_TIMEZONE, timeZone, TIME_ZONE_RANGE);
   dx.Text(IDC_EDIT_DEVICE_PASSWORD, devicePassword, DEVICE_PASSWORD_LENGTH);
   dx.Text(IDC_EDIT_AUTH1, authNumber1, AUTH_NUMBER_MAX);
   dx.Text(IDC_EDIT_AUTH2, authNumber2, AUTH_NUMBER_MAX);
   dx.Text(IDC_EDIT_AUTH3, authNumber3, AUTH_NUMBER_MAX);
-  for (const SettingsGroup group :
-       {SettingsGroup::Interval, SettingsGroup::Apn, SettingsGroup::DeviceId,
-        SettingsGroup::GprsLogin, SettingsGroup::AddrPort, SettingsGroup::Auth1,
-        SettingsGroup::Auth2, SettingsGroup::Auth3, SettingsGroup::Password,
-        SettingsGroup::Protocol, SettingsGroup::TimeZone, SettingsGroup::Dns}) {
-    dx.Check(selected, group);
-  }
+  for (const SettingsGroup group : CHECK_BOXES_BEFORE_DNS) dx.Check(selected, group);
   dx.Text(IDC_EDIT_DNS, dnsName, DNS_NAME_MAX);
   dx.Unsigned(IDC_EDIT_DNS_PORT, dnsPort);
-  dx.Check(selected, SettingsGroup::MonitorMode);
+  dx.Check(selected, CHECK_BOX_LAST);
 }
 
 void ConfigDialog::AppendLog(std::string line) {

@@ -26,7 +26,6 @@
 #include "exchange/poll_driver.h"
 #include "profile/profile.h"
 #include "profile/profile_rules.h"
-#include "profile/settings_groups.h"
 #include "protocol/commands.h"
 #include "serial/serial_port.h"
 

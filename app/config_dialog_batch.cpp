@@ -1,6 +1,7 @@
 // "Set All Select": the ticked groups sent one after another, each once the reply to the one
 // before has arrived.
 #include "app/config_dialog.h"
+#include "app/group_controls.h"
 #include "app/log_pane.h"
 
 namespace corvel {
@@ -34,8 +35,8 @@ void ConfigDialog::RunBatchStep() {
   batchStepHeld = true;
   if (batchStep < BATCH_STEP_COUNT) {
     // The group's command, exactly as its "Set" button runs it. Read Info is never a step.
-    const SettingsGroupRow& step = SETTINGS_GROUPS[batchStep];
-    if (selected.Contains(step.group)) OnClicked(step.button);
+    const auto group = static_cast<SettingsGroup>(batchStep);
+    if (selected.Contains(group)) (this->*ControlsOf(group).onSet)();
   } else {
     StopBatch();
     AppendLog("All Selected Set OK.");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/group_controls.h"
+
 namespace corvel {
 
 bool DataExchange::Skip(ControlId id) const {
@@ -64,7 +66,7 @@ void DataExchange::Float(ControlId id, float& value, float min, float max) {
 }
 
 void DataExchange::Check(SettingsGroupSet& ticked, SettingsGroup group) {
-  const ControlId id = RowOf(group).checkBox;
+  const ControlId id = ControlsOf(group).checkBox.id;
   if (Skip(id)) return;
   if (!saveAndValidate) {
     window.SetChecked(id, ticked.Contains(group));

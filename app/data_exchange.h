@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/window_services.h"
-#include "profile/settings_groups.h"
+#include "profile/profile.h"
 #include "text/number_text.h"
 
 namespace corvel {
@@ -38,7 +38,13 @@ class DataExchange {
   // An unsigned field, with an inclusive range rule when given.
   void Unsigned(ControlId id, std::uint32_t& value, std::optional<std::uint32_t> min = {},
                 std::optional<std::uint32_t> max = {});
+  void Unsigned(ControlId id, std::uint32_t& value, ValueRange<std::uint32_t> range) {
+    Unsigned(id, value, range.min, range.max);
+  }
   void Float(ControlId id, float& value, float min, float max);
+  void Float(ControlId id, float& value, ValueRange<float> range) {
+    Float(id, value, range.min, range.max);
+  }
   // The group's check box: ticked when the set holds the group.
   void Check(SettingsGroupSet& ticked, SettingsGroup group);
 

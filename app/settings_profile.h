@@ -4,6 +4,9 @@
 // out of a save and unticked by a load: "Set All Select" after a load sends the profile's steps.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +30,22 @@ inline constexpr std::string_view LOAD_SETTINGS_FAIL = "Load Settings Fail!";
 struct ControlChoices {
   Ipv4Octets serverIp{};
   bool tcp = true;
+};
+
+// A profile being made from the window's values, group by group (each group's row of controls
+// puts its values in).
+struct WindowProfile {
+  const ControlChoices& choices;
+  std::string_view fileName;
+  Profile profile;
+  // Ports that do not fit the profile's 16 bits, refused in the profile rules' own words.
+  std::vector<std::string> portRefusals;
+
+  // The window keeps a port in 32 bits, a profile in 16: the group's port, or nullopt after its
+  // refusal, told with the key it comes paired with (whose value `pairedValue` the rules check
+  // too).
+  std::optional<std::uint16_t> Port(SettingsGroup group, std::string pairedValue,
+                                    std::uint32_t port);
 };
 
 // The ticked groups of the dialog's fields (read from the controls beforehand) as a profile, or

@@ -16,23 +16,6 @@ std::array<std::uint8_t, 2> Word(std::uint32_t v) {
   return {HighByte(v), LowByte(v)};
 }
 
-// The replies whose code alone confirms their command.
-struct CodeOnlyReply {
-  std::uint8_t code;
-  std::string_view line;
-  bool refreshAround;
-};
-constexpr std::array<CodeOnlyReply, 8> CODE_ONLY = {{
-    {CMD_APN, "Set GPRS APN OK.", true},
-    {CMD_GPRS_LOGIN, "Set GPRS User Name and Password OK.", true},
-    {CMD_AUTH_NUMBER, "Set Auth Number OK.", true},
-    {CMD_PROTOCOL, "Set Protocol OK.", true},
-    {CMD_TIME_ZONE, "Set Time Zone OK.", true},
-    {CMD_DEVICE_PASSWORD, "Set Device Password OK.", false},
-    {CMD_DNS, "Set Server DNS and PORT OK.", true},
-    {CMD_MONITOR_MODE, "Set Monitor Mode OK.", true},
-}};
-
 bool DeviceIdEchoed(const ReplyFrame& reply, std::string_view deviceId) {
   // Shorter IDs compare as a mismatch: the reply always carries eleven bytes.
   if (deviceId.size() != DEVICE_ID_LENGTH) return false;
@@ -57,6 +40,20 @@ bool DataIntervalEchoed(const ReplyFrame& reply, const EchoValues& values) {
   const auto start = Word(values.startTime);
   const std::array<std::uint8_t, 4> expected = {interval[0], interval[1], start[0], start[1]};
   return EchoMatches(reply, expected);
+}
+
+// The echo of the values the awaited command sent, by its code.
+bool Echoed(const ReplyFrame& reply, const EchoValues& values) {
+  switch (reply.code) {
+    case CMD_DEVICE_ID:
+      return DeviceIdEchoed(reply, values.deviceId);
+    case CMD_SERVER_ADDR:
+      return ServerAddressEchoed(reply, values);
+    case CMD_DATA_INTERVAL:
+      return DataIntervalEchoed(reply, values);
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -98,23 +95,10 @@ void ExchangeEngine::Offer(const ReplyFrame& reply) {
   if (!state.awaitingReply()) return;
   const std::uint8_t awaited = state.pendingCommand();
 
-  switch (reply.code) {
-    case CMD_DEVICE_ID:
-      if (awaited == CMD_DEVICE_ID && DeviceIdEchoed(reply, echo.Echo().deviceId)) {
-        End({CMD_DEVICE_ID, "Write Device ID Success.", false});
-      }
-      return;
-    case CMD_SERVER_ADDR:
-      if (awaited == CMD_SERVER_ADDR && ServerAddressEchoed(reply, echo.Echo())) {
-        End({CMD_SERVER_ADDR, "Write IP Addr And PORT Success.", false});
-      }
-      return;
-    case CMD_DATA_INTERVAL:
-      if (awaited == CMD_DATA_INTERVAL && DataIntervalEchoed(reply, echo.Echo())) {
-        End({CMD_DATA_INTERVAL, "Set data interval Success.", false});
-      }
-      return;
-    case CMD_READ_INFO: {
+  const CommandInfo* command = CommandOf(reply.code);
+  if (command == nullptr) return;
+  switch (command->check) {
+    case ReplyCheck::ReadInfo: {
       const bool ends = awaited == CMD_READ_INFO;
       if (ends) {
         state.code = 0;
@@ -131,14 +115,15 @@ void ExchangeEngine::Offer(const ReplyFrame& reply) {
       if (ends) outcomes.Answered({CMD_READ_INFO, {}, false});
       return;
     }
-    default:
+    case ReplyCheck::Echo:
+      // The echo is asked for only once the code matches: the copy costs nothing otherwise.
+      if (awaited != reply.code || !Echoed(reply, echo.Echo())) return;
+      break;
+    case ReplyCheck::Code:
+      if (awaited != reply.code) return;
       break;
   }
-
-  const auto row = std::find_if(CODE_ONLY.begin(), CODE_ONLY.end(),
-                                [&](const CodeOnlyReply& r) { return r.code == reply.code; });
-  if (row == CODE_ONLY.end() || awaited != row->code) return;
-  End({row->code, row->line, row->refreshAround});
+  End({command->code, command->confirmedLine, command->refreshAround});
 }
 
 }  // namespace corvel

@@ -1,21 +1,7 @@
 // The profile rules: a file's key/value entries become a Profile, or the refusals that say which
-// key broke which rule. The rules are the window's, so a profile sends exactly what the window
-// would send with the same values:
-//
-//   device_id          exactly 11 digits
-//   server_ip          a.b.c.d, four decimal parts 0-255, no leading zeros
-//   server_port        0-65535                       } a pair: both or neither
-//   data_interval      5-1440                        } a pair
-//   start_time         0-1439                        }
-//   apn                1-94 characters
-//   gprs_user          not empty                     } a pair; 93 characters at most together
-//   gprs_password      not empty                     }
-//   time_zone          -12 to 12
-//   protocol           tcp or udp, in either case
-//   device_password    exactly 6 characters
-//   auth_number_1..3   at most 17 characters, empty allowed
-//   dns_name           1-23 characters               } a pair
-//   dns_port           0-65535                       }
+// key broke which rule. Each group's keys and rules are its row of the groups table
+// (profile/settings_groups.h); they are the window's, so a profile sends exactly what the window
+// would send with the same values. The two keys of a pair come together or not at all.
 //
 // Numbers go through the window's number readers (blanks and tabs around allowed), and their
 // text may be no longer than the readers look at. The address and the protocol word may have
@@ -66,8 +52,8 @@ struct ProfileResult {
 ProfileResult ProfileFromEntries(std::string_view fileName, std::span<const ProfileEntry> entries);
 
 // The profile's keys and values, in the order of PROFILE_KEYS, as a file holds them: numbers in
-// the window's formats (a time zone with more digits when the short form would read back as
-// another number), texts as Latin-1 bytes. Read back through ProfileFromEntries they give the
+// the window's formats (with more digits where the short form would read back as another
+// number), texts as Latin-1 bytes. Read back through ProfileFromEntries they give the
 // same profile.
 std::vector<std::pair<std::string, std::string>> ProfileKeyValues(const Profile& profile);
 

@@ -1,6 +1,7 @@
 #include "profile/profile_steps.h"
 
 #include "profile/profile_rules.h"
+#include "profile/settings_groups.h"
 
 namespace corvel {
 namespace {
@@ -20,44 +21,6 @@ EchoValues ProfileEcho(const Profile& profile) {
   return echo;
 }
 
-// The frame of a group the profile holds.
-std::optional<CommandFrame> Encode(const Profile& p, SettingsGroup group) {
-  switch (group) {
-    case SettingsGroup::DeviceId:
-      return EncodeDeviceId(*p.deviceId);
-    case SettingsGroup::AddrPort:
-      return EncodeServerAddr(p.server->ip, p.server->port);
-    case SettingsGroup::Interval:
-      return EncodeDataInterval(p.dataInterval->minutes, p.dataInterval->startTime);
-    case SettingsGroup::MonitorMode:
-      return std::nullopt;
-    case SettingsGroup::Apn:
-      return EncodeApn(*p.apn);
-    case SettingsGroup::GprsLogin:
-      return EncodeGprsLogin(p.gprsLogin->user, p.gprsLogin->password);
-    case SettingsGroup::TimeZone:
-      return EncodeTimeZone(*p.timeZone);
-    case SettingsGroup::Protocol:
-      return EncodeProtocol(*p.protocol == TransmitProtocol::Tcp);
-    case SettingsGroup::Password:
-      return EncodeDevicePassword(*p.devicePassword);
-    case SettingsGroup::Auth1:
-    case SettingsGroup::Auth2:
-    case SettingsGroup::Auth3: {
-      const std::size_t slot = AuthSlot(group);
-      return EncodeAuthNumber(static_cast<std::uint8_t>(slot), *p.authNumbers[slot]);
-    }
-    case SettingsGroup::Dns:
-      return EncodeDns(p.dns->name, p.dns->port);
-  }
-  return std::nullopt;
-}
-
-// The groups whose reply echoes the values sent.
-bool Echoes(std::uint8_t code) {
-  return code == CMD_DEVICE_ID || code == CMD_SERVER_ADDR || code == CMD_DATA_INTERVAL;
-}
-
 }  // namespace
 
 std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
@@ -68,11 +31,11 @@ std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
   std::vector<ProfileStep> steps;
   const EchoValues echo = ProfileEcho(profile);
   for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
-    if (!HasGroup(profile, row.group)) continue;
-    const auto frame = Encode(profile, row.group);
+    if (!row.held(profile)) continue;
+    const auto frame = row.encode(profile);
     if (!frame) return std::nullopt;
-    steps.push_back({row.stepName, *frame, frame->Code(),
-                     Echoes(row.code) ? std::optional(echo) : std::nullopt});
+    const bool echoes = CommandOf(row.code)->check == ReplyCheck::Echo;
+    steps.push_back({row.stepName, *frame, frame->Code(), echoes ? std::optional(echo) : std::nullopt});
   }
   return steps;
 }

@@ -30,10 +30,15 @@ std::optional<CommandFrame> Build(std::uint8_t code, const Bytes& payload) {
 
 }  // namespace
 
-std::string_view CommandName(std::uint8_t code) {
+const CommandInfo* CommandOf(std::uint8_t code) {
   const auto it = std::find_if(COMMAND_CODES.begin(), COMMAND_CODES.end(),
                                [code](const CommandInfo& c) { return c.code == code; });
-  return it == COMMAND_CODES.end() ? std::string_view{} : it->name;
+  return it == COMMAND_CODES.end() ? nullptr : &*it;
+}
+
+std::string_view CommandName(std::uint8_t code) {
+  const CommandInfo* command = CommandOf(code);
+  return command == nullptr ? std::string_view{} : command->name;
 }
 
 std::optional<CommandFrame> EncodeDeviceId(std::string_view deviceId) {

@@ -38,26 +38,44 @@ inline constexpr std::uint32_t PORT_NUMBER_MAX = 65535;
 inline constexpr std::size_t APN_MAX = PAYLOAD_MAX - 1;              // 94
 inline constexpr std::size_t GPRS_LOGIN_TEXT_MAX = PAYLOAD_MAX - 2;  // 93, user + password
 
+// How a reply confirms the command it answers.
+enum class ReplyCheck : std::uint8_t {
+  Code,      // its code alone
+  Echo,      // its code, and its payload echoes the values sent
+  ReadInfo,  // ends a Read Info exchange whatever it says, and may carry the IMEI
+};
+
+// One command of the protocol: its code, its name, how its reply is recognised, and the line the
+// window logs for a confirming reply (Read Info's reply logs the IMEI instead), with whether the
+// window refreshes its controls before and after that line.
 struct CommandInfo {
   std::uint8_t code;
   std::string_view name;
+  ReplyCheck check;
+  std::string_view confirmedLine;
+  bool refreshAround;
 };
 
 // Every code the tool sends, in the order of the protocol's table.
+// clang-format off
 inline constexpr std::array<CommandInfo, 12> COMMAND_CODES = {{
-    {CMD_DEVICE_ID, "CMD_DEVICE_ID"},
-    {CMD_SERVER_ADDR, "CMD_SERVER_ADDR"},
-    {CMD_DATA_INTERVAL, "CMD_DATA_INTERVAL"},
-    {CMD_APN, "CMD_APN"},
-    {CMD_GPRS_LOGIN, "CMD_GPRS_LOGIN"},
-    {CMD_AUTH_NUMBER, "CMD_AUTH_NUMBER"},
-    {CMD_PROTOCOL, "CMD_PROTOCOL"},
-    {CMD_TIME_ZONE, "CMD_TIME_ZONE"},
-    {CMD_DEVICE_PASSWORD, "CMD_DEVICE_PASSWORD"},
-    {CMD_READ_INFO, "CMD_READ_INFO"},
-    {CMD_DNS, "CMD_DNS"},
-    {CMD_MONITOR_MODE, "CMD_MONITOR_MODE"},
+    {CMD_DEVICE_ID,       "CMD_DEVICE_ID",       ReplyCheck::Echo,     "Write Device ID Success.",            false},
+    {CMD_SERVER_ADDR,     "CMD_SERVER_ADDR",     ReplyCheck::Echo,     "Write IP Addr And PORT Success.",     false},
+    {CMD_DATA_INTERVAL,   "CMD_DATA_INTERVAL",   ReplyCheck::Echo,     "Set data interval Success.",          false},
+    {CMD_APN,             "CMD_APN",             ReplyCheck::Code,     "Set GPRS APN OK.",                    true},
+    {CMD_GPRS_LOGIN,      "CMD_GPRS_LOGIN",      ReplyCheck::Code,     "Set GPRS User Name and Password OK.", true},
+    {CMD_AUTH_NUMBER,     "CMD_AUTH_NUMBER",     ReplyCheck::Code,     "Set Auth Number OK.",                 true},
+    {CMD_PROTOCOL,        "CMD_PROTOCOL",        ReplyCheck::Code,     "Set Protocol OK.",                    true},
+    {CMD_TIME_ZONE,       "CMD_TIME_ZONE",       ReplyCheck::Code,     "Set Time Zone OK.",                   true},
+    {CMD_DEVICE_PASSWORD, "CMD_DEVICE_PASSWORD", ReplyCheck::Code,     "Set Device Password OK.",             false},
+    {CMD_READ_INFO,       "CMD_READ_INFO",       ReplyCheck::ReadInfo, "",                                    false},
+    {CMD_DNS,             "CMD_DNS",             ReplyCheck::Code,     "Set Server DNS and PORT OK.",         true},
+    {CMD_MONITOR_MODE,    "CMD_MONITOR_MODE",    ReplyCheck::Code,     "Set Monitor Mode OK.",                true},
 }};
+// clang-format on
+
+// The row of a known code, or null.
+const CommandInfo* CommandOf(std::uint8_t code);
 
 // Name of a known code, or empty.
 std::string_view CommandName(std::uint8_t code);
