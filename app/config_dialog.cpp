@@ -27,7 +27,7 @@ constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
 
 // The check boxes' places in the data exchange: all but the last before the DNS fields.
 constexpr std::array<SettingsGroup, SETTINGS_GROUP_COUNT - 1> CHECK_BOXES_BEFORE_DNS = {
-    SettingsGroup::Interval, SettingsGroup::Apn,      SettingsGroup::DeviceId,
+    SettingsGroup::Interval,  SettingsGroup::Apn,      SettingsGroup::DeviceId,
     SettingsGroup::GprsLogin, SettingsGroup::AddrPort, SettingsGroup::Auth1,
     SettingsGroup::Auth2,     SettingsGroup::Auth3,    SettingsGroup::Password,
     SettingsGroup::Protocol,  SettingsGroup::TimeZone, SettingsGroup::Dns};

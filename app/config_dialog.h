@@ -1,9 +1,11 @@
 // ConfigDialog: the configuration window's model, free of any toolkit.
 //
-//   click "Set" ─► OnSetXxx ─► UpdateData(TRUE) ─► checks ─► AppendLog("Start ...")
-//                    └─► Encode (protocol/) ─► WritePort ─► engine.Begin
+//   click "Set" ─► OnClicked ─► its group's row of controls (group_controls.h) ─► OnSetXxx
+//     OnSetXxx ─► UpdateData(TRUE) ─► checks ─► AppendLog("Start ...")
+//                    └─► EncodeXxx (protocol/commands.h) ─► WritePort ─► engine.Begin
 //   TIMER_POLL (100 ms) ─► PollReply ─► pollDriver.Tick ─► ReadPort ─► FindReplyFrame
-//                    └─► the reply's rule ─► Answered / GaveUp ─► AppendLog
+//                    └─► engine.Offer: the command table's reply rule ─► Answered / GaveUp
+//                    └─► AppendLog
 //   TIMER_BATCH (50 ms) ─► RunBatchStep ─► the next ticked group's OnSetXxx
 //
 // A host (the Qt window, or the headless host of the tests) builds the controls from the dialog

@@ -17,8 +17,7 @@ std::optional<std::uint16_t> WindowProfile::Port(SettingsGroup group, std::strin
   const std::array<ProfileEntry, 2> pair = {
       ProfileEntry{section, std::string(keys[0].name), std::move(pairedValue),
                    EntryValueKind::Text},
-      ProfileEntry{section, std::string(keys[1].name), FormatUnsigned(port),
-                   EntryValueKind::Text}};
+      ProfileEntry{section, std::string(keys[1].name), FormatUnsigned(port), EntryValueKind::Text}};
   for (std::string& line : ProfileFromEntries(fileName, pair).errors) {
     portRefusals.push_back(std::move(line));
   }
@@ -41,7 +40,8 @@ ProfileResult TickedGroupsProfile(const ConfigDialog& dialog, const ControlChoic
 
 std::vector<ControlId> PutIntoFields(const Profile& profile, ConfigDialog& dialog) {
   std::vector<ControlId> set;
-  for (const SettingsGroupRow& row : SETTINGS_GROUPS) set.push_back(ControlsOf(row.group).checkBox.id);
+  for (const SettingsGroupRow& row : SETTINGS_GROUPS)
+    set.push_back(ControlsOf(row.group).checkBox.id);
   for (const SettingsGroupRow& row : SETTINGS_GROUPS) {
     const bool held = row.held(profile);
     dialog.selected.Set(row.group, held);

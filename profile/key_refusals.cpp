@@ -26,8 +26,7 @@ void KeyRefusals::Key(std::string_view key, std::string_view rule) {
   Add(SectionForMessage(PROFILE_SECTION) + NameForMessage(key) + ": " + std::string(rule));
 }
 
-void KeyRefusals::InSection(std::string_view section, std::string_view key,
-                            std::string_view rule) {
+void KeyRefusals::InSection(std::string_view section, std::string_view key, std::string_view rule) {
   Add(SectionForMessage(section) + NameForMessage(key) + ": " + std::string(rule));
 }
 

@@ -13,8 +13,7 @@ namespace corvel {
 
 class KeyRefusals {
  public:
-  KeyRefusals(std::string_view fileName, std::vector<std::string>& lines)
-      : list(fileName, lines) {}
+  KeyRefusals(std::string_view fileName, std::vector<std::string>& lines) : list(fileName, lines) {}
 
   // [tracker] key = "value": rule
   void Value(std::string_view key, std::string_view value, std::string_view rule);

@@ -35,7 +35,8 @@ std::optional<std::vector<ProfileStep>> StepsFor(const Profile& profile) {
     const auto frame = row.encode(profile);
     if (!frame) return std::nullopt;
     const bool echoes = CommandOf(row.code)->check == ReplyCheck::Echo;
-    steps.push_back({row.stepName, *frame, frame->Code(), echoes ? std::optional(echo) : std::nullopt});
+    steps.push_back(
+        {row.stepName, *frame, frame->Code(), echoes ? std::optional(echo) : std::nullopt});
   }
   return steps;
 }

@@ -54,9 +54,14 @@ std::optional<CommandFrame> EncodeAuthNumberOf(const Profile& profile) {
 
 template <std::size_t slot>
 constexpr SettingsGroupRow AuthNumberRow(SettingsGroup group, std::string_view key) {
-  return {group,         {{{key, KeyText::Bytes}, NO_KEY}}, key,
-          CMD_AUTH_NUMBER, HoldsAuthNumber<slot>,           ReadAuthNumber<slot>,
-          WriteAuthNumber<slot>, EncodeAuthNumberOf<slot>};
+  return {group,
+          {{{key, KeyText::Bytes}, NO_KEY}},
+          key,
+          CMD_AUTH_NUMBER,
+          HoldsAuthNumber<slot>,
+          ReadAuthNumber<slot>,
+          WriteAuthNumber<slot>,
+          EncodeAuthNumberOf<slot>};
 }
 
 }  // namespace
