@@ -258,6 +258,11 @@ constexpr bool EveryGroupHasItsRow() {
       return false;
     }
     if (!row.held || !row.read || !row.write || !row.encode) return false;
+    // Its command has its line in the command table, which says how its reply is recognised.
+    if (std::none_of(COMMAND_CODES.begin(), COMMAND_CODES.end(),
+                     [&row](const CommandInfo& command) { return command.code == row.code; })) {
+      return false;
+    }
   }
   return true;
 }
