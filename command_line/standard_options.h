@@ -47,20 +47,20 @@ class StandardOptions {
   const QCommandLineOption version;
 };
 
-// The reply as a program's command line. Each program's names these three actions alike and keeps
-// the text to print in output.
-template <typename CommandLine>
-CommandLine EndedWith(StandardReply reply) {
-  CommandLine line;
+// The reply as a program's command line: each program's struct names these actions Help, Version
+// and Refuse, and keeps the text to print in output.
+template <typename Line>
+Line EndedWith(StandardReply reply) {
+  Line line;
   switch (reply.kind) {
     case StandardReply::Kind::Help:
-      line.action = CommandLine::Action::Help;
+      line.action = Line::Action::Help;
       break;
     case StandardReply::Kind::Version:
-      line.action = CommandLine::Action::Version;
+      line.action = Line::Action::Version;
       break;
     case StandardReply::Kind::Refusal:
-      line.action = CommandLine::Action::Refuse;
+      line.action = Line::Action::Refuse;
       break;
   }
   line.output = std::move(reply.text);
