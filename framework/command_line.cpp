@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <array>
 
-#include "corvel/build_settings.h"
+#include "command_line/standard_options.h"
 #include "profile/profile.h"
 
 namespace corvel {
@@ -72,52 +72,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("Configures a GPS tracker on a serial port, group by group. A settings file "
                      "holds one [tracker] section with the keys %1.")
           .arg(QString::fromLatin1(ProfileKeyList())));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Shows the program's version and exits."));
+  StandardOptions standard(PROGRAM, parser);
   const QCommandLineOption port(QStringLiteral("port"),
                                 QStringLiteral("Puts NAME into the port box (COMn, or a device "
                                                "such as /dev/ttyUSB0)."),
                                 QStringLiteral("NAME"));
-  parser.addOption(help);
-  parser.addOption(version);
   parser.addOption(port);
   parser.addPositionalArgument(QStringLiteral("PROFILE"),
                                QStringLiteral("A settings file (a corvel-provision profile) to "
                                               "load at start, as \"Load Settings...\" does."),
                                QStringLiteral("[PROFILE]"));
 
-  CommandLine result;
-  const QString usage = QStringLiteral("Try '%1 --help'.").arg(QLatin1String(PROGRAM));
-  if (!parser.parse(WithoutQtOptions(arguments))) {
-    result.action = CommandLine::Action::Refuse;
-    result.output = QStringLiteral("%1: %2\n%3\n")
-                        .arg(QLatin1String(PROGRAM), parser.errorText(), usage)
-                        .toStdString();
-    return result;
-  }
-  if (parser.isSet(help)) {
-    result.action = CommandLine::Action::Help;
-    // Without an application object the parser does not know the program's name.
-    result.output = parser.helpText()
-                        .replace(QLatin1String("<executable_name>"), QLatin1String(PROGRAM))
-                        .toStdString();
-    return result;
-  }
-  if (parser.isSet(version)) {
-    result.action = CommandLine::Action::Version;
-    result.output = std::string(PROGRAM) + " " + std::string(build_settings::VERSION) + "\n";
-    return result;
+  if (auto reply = standard.Parse(WithoutQtOptions(arguments))) {
+    return EndedWith<CommandLine>(std::move(*reply));
   }
   const QStringList positional = parser.positionalArguments();
   if (positional.size() > 1) {
-    result.action = CommandLine::Action::Refuse;
-    result.output = QStringLiteral("%1: unexpected argument '%2'; one PROFILE at most\n%3\n")
-                        .arg(QLatin1String(PROGRAM), positional[1], usage)
-                        .toStdString();
-    return result;
+    return EndedWith<CommandLine>(standard.Refusal(
+        QStringLiteral("unexpected argument '%1'; one PROFILE at most").arg(positional[1])));
   }
+  CommandLine result;
   if (parser.isSet(port)) result.portName = parser.value(port).toLocal8Bit().toStdString();
   if (!positional.isEmpty()) result.profilePath = positional.first();
   return result;

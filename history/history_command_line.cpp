@@ -4,21 +4,12 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include "corvel/build_settings.h"
+#include "command_line/standard_options.h"
 
 namespace corvel {
 namespace {
 
 constexpr auto PROGRAM = "corvel-history";
-
-HistoryCommandLine Refuse(const QString& reason) {
-  HistoryCommandLine refused;
-  refused.output = QStringLiteral("%1: %2\nTry '%1 --help'.\n")
-                       .arg(QString::fromLatin1(PROGRAM), reason)
-                       .toLocal8Bit()
-                       .toStdString();
-  return refused;
-}
 
 constexpr auto DESCRIPTION =
     "Lists the provisioning history that corvel-provision records, newest first: when each "
@@ -71,10 +62,7 @@ std::optional<QString> SinceAsUtcText(const QString& text) {
 HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QString::fromLatin1(DESCRIPTION));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Shows the program's version and exits."));
+  StandardOptions standard(PROGRAM, parser);
   const QCommandLineOption history(QStringLiteral("history"),
                                    QStringLiteral("The history to list (SQLite file or "
                                                   "postgresql://[user@][host][:port]/dbname)."),
@@ -96,47 +84,38 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption format(QStringLiteral("format"),
                                   QStringLiteral("table (the default), csv or jsonl."),
                                   QStringLiteral("FORMAT"));
-  for (const auto* option :
-       {&help, &version, &history, &imei, &station, &since, &failed, &format}) {
+  for (const auto* option : {&history, &imei, &station, &since, &failed, &format}) {
     parser.addOption(*option);
   }
-  if (!parser.parse(arguments)) return Refuse(parser.errorText());
+  if (auto reply = standard.Parse(arguments)) {
+    return EndedWith<HistoryCommandLine>(std::move(*reply));
+  }
+  const auto refuse = [&standard](const QString& reason) {
+    return EndedWith<HistoryCommandLine>(standard.Refusal(reason));
+  };
 
   HistoryCommandLine line;
-  if (parser.isSet(help)) {
-    line.action = HistoryCommandLine::Action::Help;
-    line.output = parser.helpText()
-                      .replace(QLatin1String("<executable_name>"), QString::fromLatin1(PROGRAM))
-                      .toLocal8Bit()
-                      .toStdString();
-    return line;
-  }
-  if (parser.isSet(version)) {
-    line.action = HistoryCommandLine::Action::Version;
-    line.output = std::string(PROGRAM) + " " + std::string(build_settings::VERSION) + "\n";
-    return line;
-  }
   if (!parser.positionalArguments().isEmpty()) {
-    return Refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    return refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
   }
   if (parser.isSet(history) && parser.value(history).isEmpty()) {
-    return Refuse(QStringLiteral("an empty --history DB"));
+    return refuse(QStringLiteral("an empty --history DB"));
   }
   line.db = parser.value(history);
   if (parser.isSet(imei)) {
     if (!IsImei(parser.value(imei))) {
-      return Refuse(QStringLiteral("--imei takes 15 digits, not '%1'").arg(parser.value(imei)));
+      return refuse(QStringLiteral("--imei takes 15 digits, not '%1'").arg(parser.value(imei)));
     }
     line.filter.imei = parser.value(imei);
   }
   if (parser.isSet(station)) {
-    if (parser.value(station).isEmpty()) return Refuse(QStringLiteral("an empty --station NAME"));
+    if (parser.value(station).isEmpty()) return refuse(QStringLiteral("an empty --station NAME"));
     line.filter.station = parser.value(station);
   }
   if (parser.isSet(since)) {
     const auto utc = SinceAsUtcText(parser.value(since));
     if (!utc) {
-      return Refuse(QStringLiteral("--since takes an ISO 8601 date or date-time "
+      return refuse(QStringLiteral("--since takes an ISO 8601 date or date-time "
                                    "(2026-12-15, 2026-12-15T09:30:00Z), not '%1'")
                         .arg(parser.value(since)));
     }
@@ -152,7 +131,7 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     } else if (name == QLatin1String("jsonl")) {
       line.format = HistoryFormat::Jsonl;
     } else {
-      return Refuse(QStringLiteral("--format is table, csv or jsonl, not '%1'").arg(name));
+      return refuse(QStringLiteral("--format is table, csv or jsonl, not '%1'").arg(name));
     }
   }
   line.action = HistoryCommandLine::Action::List;

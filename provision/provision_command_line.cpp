@@ -1,37 +1,19 @@
 #include "provision/provision_command_line.h"
 
 #include <QCommandLineParser>
-#include <map>
-#include <set>
 
-#include "corvel/build_settings.h"
+#include "command_line/standard_options.h"
 #include "profile/profile.h"
-#include "serial/port_identity.h"
+#include "provision/provision_modes.h"
+#include "provision/provision_options.h"
 
 namespace corvel {
 namespace {
 
 constexpr auto PROGRAM = "corvel-provision";
 
-// The history needs Qt SQL, and the station udev or inotify: the Windows build has neither.
-#ifdef Q_OS_WIN
-constexpr bool HISTORY_AND_STATION = false;
-#else
-constexpr bool HISTORY_AND_STATION = true;
-#endif
-
 QString Latin(const char* text) {
   return QString::fromLatin1(text);
-}
-
-ProvisionCommandLine Refuse(const QString& reason) {
-  ProvisionCommandLine refused;
-  refused.action = ProvisionCommandLine::Action::Refuse;
-  refused.output = QStringLiteral("%1: %2\nTry '%1 --help'.\n")
-                       .arg(Latin(PROGRAM), reason)
-                       .toLocal8Bit()
-                       .toStdString();
-  return refused;
 }
 
 constexpr auto DESCRIPTION =
@@ -72,165 +54,51 @@ constexpr auto DESCRIPTION =
     "--watch, --history, --history-key, --station and --skip-done are refused (status 2); PORT "
     "is COM1..COMn.";
 
+// Without the history and the station (Windows), their options are refused whatever the mode.
+std::optional<QString> RefuseWhatThisBuildLacks(const ProvisionOptions& options,
+                                                const QCommandLineParser& parser) {
+  if (HISTORY_AND_STATION) return std::nullopt;
+  if (options.StationAsked(parser)) {
+    return QStringLiteral("--watch (the provisioning station) works on Linux only");
+  }
+  const HistoryChoiceOptions& history = options.history;
+  for (const QCommandLineOption* option :
+       {&history.history, &history.historyKey, &history.station, &history.skipDone}) {
+    if (parser.isSet(*option)) {
+      return QStringLiteral("there is no provisioning history on Windows: --%1 works on Linux only")
+          .arg(option->names().constFirst());
+    }
+  }
+  return std::nullopt;
+}
+
+// The mode the line asks for, after what every mode shares.
+std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandLineParser& parser,
+                                const QStringList& arguments, ProvisionCommandLine& line) {
+  if (parser.isSet(options.listPorts)) return ReadListPorts(arguments, line);
+  if (auto refusal = RefuseWhatThisBuildLacks(options, parser)) return refusal;
+  line.deviceIds = parser.value(options.deviceIds);
+  line.quiet = parser.isSet(options.quiet);
+  if (auto refusal = options.history.Read(parser, line.history)) return refusal;
+  if (parser.isSet(options.check)) return ReadCheck(options, parser, line);
+  if (options.StationAsked(parser)) return ReadWatch(options, parser, line);
+  return ReadPortsRun(options, parser, line);
+}
+
 }  // namespace
 
 ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(Latin(DESCRIPTION).arg(Latin(ProfileKeyList().c_str())));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Shows the program's version and exits."));
-  const QCommandLineOption deviceIds(
-      QStringLiteral("device-ids"),
-      QStringLiteral("CSV of imei,device_id lines: each tracker gets the device ID of the IMEI "
-                     "it reports (the profile then has no device_id)."),
-      QStringLiteral("FILE"));
-  const QCommandLineOption report(
-      QStringLiteral("report"),
-      QStringLiteral("Writes the report (JSON Lines) to FILE instead of standard output."),
-      QStringLiteral("FILE"));
-  const QCommandLineOption trace(
-      QStringLiteral("trace"),
-      QStringLiteral("Writes every frame of each port, in hex with its time, to a file in DIR."),
-      QStringLiteral("DIR"));
-  const QCommandLineOption quiet(QStringLiteral("quiet"),
-                                 QStringLiteral("Prints only failures on standard error."));
-  const QCommandLineOption check(
-      QStringLiteral("check"),
-      QStringLiteral("Checks PROFILE (and --device-ids) against the rules, sends nothing."),
-      QStringLiteral("PROFILE"));
-  const QCommandLineOption listPorts(QStringLiteral("list-ports"),
-                                     QStringLiteral("Lists the serial ports the system reports."));
-  const QCommandLineOption watch(
-      QStringLiteral("watch"),
-      QStringLiteral("A station: configures every tracker as it is plugged in (no PORT)."));
-  const QCommandLineOption watchDir(
-      QStringLiteral("watch-dir"),
-      QStringLiteral("With --watch: trackers are the entries (device nodes or links to one) "
-                     "appearing in DIR, named by the entry; removing one is the unplug. "
-                     "Without it: the system's USB serial adapters (needs a udev daemon)."),
-      QStringLiteral("DIR"));
-  const QCommandLineOption includePresent(
-      QStringLiteral("include-present"),
-      QStringLiteral(
-          "With --watch: also configures the trackers already plugged in at the start."));
-  const HistoryChoiceOptions historyOptions;
-  for (const auto* option : {&help, &version, &deviceIds, &report, &trace, &quiet, &check,
-                             &listPorts, &watch, &watchDir, &includePresent}) {
-    parser.addOption(*option);
+  StandardOptions standard(PROGRAM, parser);
+  const ProvisionOptions options;
+  options.AddTo(parser);
+  if (auto reply = standard.Parse(arguments)) {
+    return EndedWith<ProvisionCommandLine>(std::move(*reply));
   }
-  historyOptions.AddTo(parser);
-  parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
-  parser.addPositionalArgument(
-      QStringLiteral("PORT"),
-      QStringLiteral("Serial ports: COM1..COMn or device paths such as /dev/ttyUSB0."),
-      QStringLiteral("PORT..."));
-
-  if (!parser.parse(arguments)) return Refuse(parser.errorText());
-
   ProvisionCommandLine line;
-  if (parser.isSet(help)) {
-    line.action = ProvisionCommandLine::Action::Help;
-    line.output = parser.helpText()
-                      .replace(QLatin1String("<executable_name>"), Latin(PROGRAM))
-                      .toLocal8Bit()
-                      .toStdString();
-    return line;
-  }
-  if (parser.isSet(version)) {
-    line.action = ProvisionCommandLine::Action::Version;
-    line.output = std::string(PROGRAM) + " " + std::string(build_settings::VERSION) + "\n";
-    return line;
-  }
-
-  const QStringList positional = parser.positionalArguments();
-  if (parser.isSet(listPorts)) {
-    if (arguments.size() != 2) return Refuse(QStringLiteral("--list-ports takes nothing else"));
-    line.action = ProvisionCommandLine::Action::ListPorts;
-    return line;
-  }
-  if (!HISTORY_AND_STATION) {
-    if (parser.isSet(watch) || parser.isSet(watchDir) || parser.isSet(includePresent)) {
-      return Refuse(QStringLiteral("--watch (the provisioning station) works on Linux only"));
-    }
-    for (const auto* option : {&historyOptions.history, &historyOptions.historyKey,
-                               &historyOptions.station, &historyOptions.skipDone}) {
-      if (parser.isSet(*option)) {
-        return Refuse(QStringLiteral("there is no provisioning history on Windows: --%1 works on "
-                                     "Linux only")
-                          .arg(option->names().constFirst()));
-      }
-    }
-  }
-  line.deviceIds = parser.value(deviceIds);
-  line.quiet = parser.isSet(quiet);
-  if (const auto refusal = historyOptions.Read(parser, line.history)) return Refuse(*refusal);
-  if (parser.isSet(check)) {
-    // The run's own options may come along; the check touches no history all the same.
-    if (!positional.isEmpty()) {
-      return Refuse(QStringLiteral("--check sends nothing: it takes no PORT"));
-    }
-    if (parser.isSet(report) || parser.isSet(trace)) {
-      return Refuse(QStringLiteral("--check writes no report and no trace"));
-    }
-    line.action = ProvisionCommandLine::Action::Check;
-    line.profile = parser.value(check);
-    return line;
-  }
-
-  if (!parser.isSet(watch) && (parser.isSet(watchDir) || parser.isSet(includePresent))) {
-    return Refuse(QStringLiteral("--watch-dir and --include-present need --watch"));
-  }
-  if (parser.isSet(watch)) {
-    if (positional.isEmpty()) return Refuse(QStringLiteral("--watch needs a PROFILE"));
-    if (positional.size() > 1) {
-      return Refuse(
-          QStringLiteral("--watch takes no PORT: trackers are configured as they are "
-                         "plugged in"));
-    }
-    if (parser.isSet(watchDir) && parser.value(watchDir).isEmpty()) {
-      return Refuse(QStringLiteral("--watch-dir needs a folder"));
-    }
-    line.action = ProvisionCommandLine::Action::Watch;
-    line.profile = positional.first();
-    line.report = parser.value(report);
-    line.traceDir = parser.value(trace);
-    line.watchDir = parser.value(watchDir);
-    line.includePresent = parser.isSet(includePresent);
-    return line;
-  }
-  if (positional.isEmpty())
-    return Refuse(QStringLiteral("a PROFILE and at least one PORT are needed"));
-  if (positional.size() < 2) return Refuse(QStringLiteral("at least one PORT is needed"));
-  if (!HISTORY_AND_STATION && line.history.enabled) {
-    return Refuse(
-        QStringLiteral("there is no provisioning history on Windows: give --no-history (the run "
-                       "then records nothing)"));
-  }
-  line.action = ProvisionCommandLine::Action::Run;
-  line.profile = positional.first();
-  line.report = parser.value(report);
-  line.traceDir = parser.value(trace);
-  // COM3 and /dev/ttyS2 are the same device here, and so are a link and the device it points
-  // to: the second open would only fail as in use, later and in other words.
-  std::set<std::string> devices;
-  std::map<PortIdentity, QString> identities;
-  for (const QString& port : positional.mid(1)) {
-    const std::string name = port.toLocal8Bit().toStdString();
-    if (name.empty()) return Refuse(QStringLiteral("an empty PORT name"));
-    const std::string device = PlatformPortName(name);
-    if (!devices.insert(device).second) {
-      return Refuse(QStringLiteral("the port %1 is given twice").arg(port));
-    }
-    if (const auto identity = IdentifyPort(device)) {
-      const auto [seen, added] = identities.emplace(*identity, port);
-      if (!added) {
-        return Refuse(QStringLiteral("the ports %1 and %2 are the same device, given twice")
-                          .arg(seen->second, port));
-      }
-    }
-    line.ports.push_back(name);
+  if (const auto refusal = ReadMode(options, parser, arguments, line)) {
+    return EndedWith<ProvisionCommandLine>(standard.Refusal(*refusal));
   }
   return line;
 }

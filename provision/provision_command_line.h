@@ -1,7 +1,8 @@
 // corvel-provision's command line:
 //
-//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
-//   PORT... corvel-provision --watch [--watch-dir DIR] [--include-present] [--device-ids FILE]
+//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY]
+//                    PROFILE PORT...
+//   corvel-provision --watch [--watch-dir DIR] [--include-present] [--device-ids FILE]
 //                    [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
 //     HISTORY: [--history DB | --no-history] [--station NAME] [--history-key FILE] [--skip-done]
 //   corvel-provision --check PROFILE [--device-ids FILE]

@@ -2,22 +2,13 @@
 
 #include <QCommandLineParser>
 
-#include "corvel/build_settings.h"
+#include "command_line/standard_options.h"
 #include "framework/command_line.h"
 
 namespace corvel {
 namespace {
 
 constexpr auto PROGRAM = "corvel-station";
-
-StationCommandLine Refusal(const QString& reason) {
-  StationCommandLine line;
-  line.action = StationCommandLine::Action::Refuse;
-  line.output = QStringLiteral("%1: %2\nTry '%1 --help'.\n")
-                    .arg(QLatin1String(PROGRAM), reason)
-                    .toStdString();
-  return line;
-}
 
 }  // namespace
 
@@ -27,10 +18,7 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       "The provisioning station's window: every tracker plugged in is configured from PROFILE at "
       "once, one tile per slot, with the shift's counts and a log of every session. Every session "
       "is recorded in the provisioning history unless --no-history is given."));
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Shows the program's version and exits."));
+  StandardOptions standard(PROGRAM, parser);
   const QCommandLineOption watchDir(
       QStringLiteral("watch-dir"),
       QStringLiteral("Takes every entry that appears in DIR (a device node or a link to one) as a "
@@ -45,7 +33,7 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("Takes each tracker's device ID from FILE by its IMEI (as corvel-provision)."),
       QStringLiteral("FILE"));
   const HistoryChoiceOptions historyOptions;
-  for (const QCommandLineOption& option : {help, version, watchDir, includePresent, deviceIds}) {
+  for (const QCommandLineOption& option : {watchDir, includePresent, deviceIds}) {
     parser.addOption(option);
   }
   historyOptions.AddTo(parser);
@@ -54,27 +42,19 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("The profile every tracker is given. Without it the window asks for one."),
       QStringLiteral("[PROFILE]"));
 
-  if (!parser.parse(WithoutQtOptions(arguments))) return Refusal(parser.errorText());
-  StationCommandLine line;
-  if (parser.isSet(help)) {
-    line.action = StationCommandLine::Action::Help;
-    // Without an application object the parser does not know the program's name.
-    line.output = parser.helpText()
-                      .replace(QLatin1String("<executable_name>"), QLatin1String(PROGRAM))
-                      .toStdString();
-    return line;
+  if (auto reply = standard.Parse(WithoutQtOptions(arguments))) {
+    return EndedWith<StationCommandLine>(std::move(*reply));
   }
-  if (parser.isSet(version)) {
-    line.action = StationCommandLine::Action::Version;
-    line.output = std::string(PROGRAM) + " " + std::string(build_settings::VERSION) + "\n";
-    return line;
-  }
+  const auto refuse = [&standard](const QString& reason) {
+    return EndedWith<StationCommandLine>(standard.Refusal(reason));
+  };
   const QStringList positional = parser.positionalArguments();
   if (positional.size() > 1) {
-    return Refusal(
+    return refuse(
         QStringLiteral("unexpected argument '%1'; one PROFILE at most").arg(positional[1]));
   }
-  if (const auto refusal = historyOptions.Read(parser, line.history)) return Refusal(*refusal);
+  StationCommandLine line;
+  if (const auto refusal = historyOptions.Read(parser, line.history)) return refuse(*refusal);
   if (!positional.isEmpty()) line.profile = positional.first();
   line.watchDir = parser.value(watchDir);
   line.includePresent = parser.isSet(includePresent);

@@ -1,0 +1,70 @@
+// What every program's command line has in common, said the same way by corvel-config,
+// corvel-provision, corvel-station and corvel-history:
+//
+//   -h, --help     the help, on standard output; exit status 0
+//   -v, --version  "PROGRAM VERSION", on standard output; exit status 0
+//   a refusal      "PROGRAM: reason" and "Try 'PROGRAM --help'.", on standard error; exit status 2
+//
+// Help and version are answered before the program reads its own options, so a line that the
+// program would refuse still gets them; an option the parser does not know, or one without its
+// value, is refused even beside --help. No application object is needed: the window programs
+// answer without a display.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace corvel {
+
+// What ends a command line before the program does anything else.
+struct StandardReply {
+  enum class Kind { Help, Version, Refusal };
+  Kind kind = Kind::Refusal;
+  std::string text;  // in the local 8-bit encoding, the arguments' own, ending in a line break
+};
+
+class StandardOptions {
+ public:
+  // Adds -h/--help and -v/--version to the parser. Made before the program's own options are
+  // added, so that they head every program's list.
+  StandardOptions(const char* program, QCommandLineParser& parser);
+
+  // Parses the arguments (the program's name first); a reply ends the command line there.
+  std::optional<StandardReply> Parse(const QStringList& arguments);
+
+  // A line the parser took and the program does not, and why.
+  StandardReply Refusal(const QString& reason) const;
+
+ private:
+  const char* program;
+  QCommandLineParser& parser;
+  const QCommandLineOption help;
+  const QCommandLineOption version;
+};
+
+// The reply as a program's command line: each program's struct names these actions Help, Version
+// and Refuse, and keeps the text to print in output.
+template <typename Line>
+Line EndedWith(StandardReply reply) {
+  Line line;
+  switch (reply.kind) {
+    case StandardReply::Kind::Help:
+      line.action = Line::Action::Help;
+      break;
+    case StandardReply::Kind::Version:
+      line.action = Line::Action::Version;
+      break;
+    case StandardReply::Kind::Refusal:
+      line.action = Line::Action::Refuse;
+      break;
+  }
+  line.output = std::move(reply.text);
+  return line;
+}
+
+}  // namespace corvel

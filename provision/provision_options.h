@@ -1,0 +1,38 @@
+// corvel-provision's own options, after the standard ones and beside the history's.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include "session/history_choice.h"
+
+namespace corvel {
+
+// The history needs Qt SQL, and the station udev or inotify: the Windows build has neither.
+#ifdef Q_OS_WIN
+inline constexpr bool HISTORY_AND_STATION = false;
+#else
+inline constexpr bool HISTORY_AND_STATION = true;
+#endif
+
+struct ProvisionOptions {
+  ProvisionOptions();
+
+  // Adds the options, the history's, and PROFILE and PORT... to the parser, in the help's order.
+  void AddTo(QCommandLineParser& parser) const;
+  // --watch, or one of the options that only go with it.
+  bool StationAsked(const QCommandLineParser& parser) const;
+
+  const QCommandLineOption deviceIds;
+  const QCommandLineOption report;
+  const QCommandLineOption trace;
+  const QCommandLineOption quiet;
+  const QCommandLineOption check;
+  const QCommandLineOption listPorts;
+  const QCommandLineOption watch;
+  const QCommandLineOption watchDir;
+  const QCommandLineOption includePresent;
+  const HistoryChoiceOptions history;
+};
+
+}  // namespace corvel
