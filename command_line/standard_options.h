@@ -15,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,24 @@ Line EndedWith(StandardReply reply) {
   }
   line.output = std::move(reply.text);
   return line;
+}
+
+// The exit status of a refused command line.
+inline constexpr int REFUSED_LINE_STATUS = 2;
+
+// Answers a line the standard options ended: help and version on standard output (status 0), a
+// refusal on standard error (REFUSED_LINE_STATUS). Nothing for a line the program goes on with.
+template <typename Line>
+std::optional<int> AnswerStandardReply(const Line& line) {
+  if (line.action == Line::Action::Help || line.action == Line::Action::Version) {
+    std::fputs(line.output.c_str(), stdout);
+    return 0;
+  }
+  if (line.action == Line::Action::Refuse) {
+    std::fputs(line.output.c_str(), stderr);
+    return REFUSED_LINE_STATUS;
+  }
+  return std::nullopt;
 }
 
 }  // namespace corvel

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "command_line/program_arguments.h"
+
 namespace corvel {
 
 struct CommandLine {
@@ -15,13 +17,6 @@ struct CommandLine {
   std::optional<QString> profilePath;   // PROFILE, loaded at start
   std::string output;                   // help or version text; the reason for a refusal
 };
-
-// argv as text, before any application object exists to give it.
-QStringList ArgumentsOf(int argc, char** argv);
-
-// The arguments without the options Qt's application object takes out of argv itself (-platform
-// NAME, -style NAME, -reverse, ...), which it reads later.
-QStringList WithoutQtOptions(const QStringList& arguments);
 
 // Reads the arguments (the program's name first). Needs no application object and no display.
 CommandLine ParseCommandLine(const QStringList& arguments);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "command_line/standard_options.h"
 #include "framework/command_line.h"
 #include "framework/config_app.h"
 #ifdef Q_OS_WIN
@@ -17,17 +18,7 @@
 namespace corvel {
 int RunConfigProgram(int argc, char** argv, const BeforeRunHook& beforeRun) {
   const CommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
-  switch (commandLine.action) {
-    case CommandLine::Action::Help:
-    case CommandLine::Action::Version:
-      std::fputs(commandLine.output.c_str(), stdout);
-      return 0;
-    case CommandLine::Action::Refuse:
-      std::fputs(commandLine.output.c_str(), stderr);
-      return 2;
-    case CommandLine::Action::Run:
-      break;
-  }
+  if (const auto status = AnswerStandardReply(commandLine)) return *status;
 
   QApplication application(argc, argv);
   StartOptions options;

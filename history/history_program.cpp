@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "command_line/standard_options.h"
 #include "history/history_command_line.h"
 #include "history/history_listing.h"
 #include "history/history_replay.h"
@@ -29,17 +30,7 @@ int Fail(const std::string& message) {
 int RunHistoryProgram(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const HistoryCommandLine line = ParseHistoryCommandLine(QCoreApplication::arguments());
-  switch (line.action) {
-    case HistoryCommandLine::Action::Help:
-    case HistoryCommandLine::Action::Version:
-      std::fputs(line.output.c_str(), stdout);
-      return 0;
-    case HistoryCommandLine::Action::Refuse:
-      std::fputs(line.output.c_str(), stderr);
-      return EXIT_USAGE;
-    case HistoryCommandLine::Action::List:
-      break;
-  }
+  if (const auto status = AnswerStandardReply(line)) return *status;
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return Fail(error);

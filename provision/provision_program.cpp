@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "command_line/standard_options.h"
 #include "profile/profile_steps.h"
 #include "provision/fleet_program.h"
 #include "provision/port_list_text.h"
@@ -21,11 +22,8 @@ int RunProvisionProgram(int argc, char** argv) {
   switch (line.action) {
     case ProvisionCommandLine::Action::Help:
     case ProvisionCommandLine::Action::Version:
-      std::fputs(line.output.c_str(), stdout);
-      return 0;
     case ProvisionCommandLine::Action::Refuse:
-      std::fputs(line.output.c_str(), stderr);
-      return EXIT_USAGE;
+      return *AnswerStandardReply(line);
     case ProvisionCommandLine::Action::ListPorts: {
       SystemPortLister lister;
       for (const SystemPort& port : lister.List()) {

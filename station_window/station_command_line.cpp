@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 
 #include "command_line/standard_options.h"
-#include "framework/command_line.h"
+#include "command_line/program_arguments.h"
 
 namespace corvel {
 namespace {

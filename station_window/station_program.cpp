@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "framework/command_line.h"
+#include "command_line/program_arguments.h"
+#include "command_line/standard_options.h"
 #include "station_window/station_app.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_icon.h"
@@ -11,17 +12,7 @@
 namespace corvel {
 int RunStationProgram(int argc, char** argv, const std::function<void(StationWindow&)>& beforeRun) {
   StationCommandLine line = ParseStationCommandLine(ArgumentsOf(argc, argv));
-  switch (line.action) {
-    case StationCommandLine::Action::Help:
-    case StationCommandLine::Action::Version:
-      std::fputs(line.output.c_str(), stdout);
-      return 0;
-    case StationCommandLine::Action::Refuse:
-      std::fputs(line.output.c_str(), stderr);
-      return 2;
-    case StationCommandLine::Action::Run:
-      break;
-  }
+  if (const auto status = AnswerStandardReply(line)) return *status;
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvel-station"));
   QApplication::setDesktopFileName(QStringLiteral("corvel-station"));
