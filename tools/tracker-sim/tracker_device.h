@@ -5,7 +5,8 @@
 //   Response { chunks (bytes + delay before each), hangUp } <------------+
 //
 // The caller (the pseudo-terminal program; SimSerialPort and the tests' tracker line in memory)
-// puts the chunks on its line when their delays have passed. Every frame in both directions is kept in Records().
+// puts the chunks on its line when their delays have passed. Every frame in both directions is
+// kept in Records().
 #pragma once
 
 #include <chrono>
