@@ -1,7 +1,8 @@
 # corvel_add_gtest(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds] [QT] [NOT_UNDER_WINE test...])
 # One gtest executable; every test it holds becomes a ctest test with a time-out. Discovery runs
 # at test time, so a test binary never runs during the build (sanitizer builds included).
-# QT: the tests use widgets; they run on the offscreen platform.
+# QT: the program brings its own main() with a Qt application object (no gtest_main), and its
+# tests run on the offscreen platform.
 # NOT_UNDER_WINE: tests (Suite.Name) the Windows build leaves out; README's Windows section says why.
 # What the programs under test keep for the user (the provisioning history, its key and journal)
 # goes to the build's own folder, never to the home of whoever runs the tests.

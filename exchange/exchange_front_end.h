@@ -32,8 +32,8 @@ struct Answer {
   bool refreshAround = false;
 };
 
-// Called after the engine has updated its state, so a front end may begin the next exchange
-// from inside them.
+// Called after the engine has updated its state, so an outcome sees its exchange already ended.
+// A front end begins its next exchange once the driver's call has returned, never from in here.
 class ExchangeOutcomes {
  public:
   virtual ~ExchangeOutcomes() = default;

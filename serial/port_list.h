@@ -1,6 +1,6 @@
 // The serial ports the system reports, for the window's port box and the provisioning command's
-// listing. No toolkit here: a backend asks the system (QtPortLister on Qt SerialPort) and tests
-// fill a lister of their own.
+// listing. No toolkit here: a backend asks the system (QtPortLister on Linux, Win32PortLister on
+// Windows) and tests fill a lister of their own.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The ports the system reports, from Qt SerialPort (udev on Linux, the device manager's list on
-// Windows).
+// The ports the system reports on Linux, from Qt SerialPort (which asks udev).
 #pragma once
 
 #include "serial/port_list.h"

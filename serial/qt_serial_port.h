@@ -1,4 +1,4 @@
-// The serial port on Qt SerialPort, for Linux and Windows.
+// The serial port on Qt SerialPort: the Linux backend (the Windows build has the win32_* ones).
 //
 // Qt moves bytes only while the event loop runs, and the window polls without waiting; so a write
 // waits for its bytes itself (up to the write time-out) and a read first pulls in whatever the

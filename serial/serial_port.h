@@ -1,6 +1,7 @@
-// The serial line as the window uses it: open by name, line settings, purge, write, read what is
-// waiting, close. Implementations: the Qt SerialPort backend for real ports and a memory port for
-// tests. No toolkit types here.
+// The serial line as every front end uses it: open by name, line settings, purge, write, read
+// what is waiting, close. Implementations: QtSerialPort on Linux; Win32SerialPort (the window)
+// and Win32OverlappedPort (corvel-provision) on Windows; for tests, SimSerialPort (the
+// emulator's tracker on the other end, in memory) and MemoryPort. No toolkit types here.
 #pragma once
 
 #include <chrono>
@@ -59,8 +60,8 @@ class SerialPort {
   virtual OpenResult Open(std::string_view name) = 0;
   virtual bool IsOpen() const = 0;
 
-  // The driver's input queue: bytes that arrive while it is full are lost. Outgoing bytes are
-  // queued without a bound by every backend.
+  // The driver's input queue: bytes that arrive while it is full are lost. The output queue has
+  // no setting: Qt SerialPort's is unbounded, the Win32 backends give it PORT_QUEUE_SIZE.
   virtual void SetInputQueueSize(std::size_t bytes) = 0;
   virtual void SetTimeouts(const PortTimeouts& timeouts) = 0;
   // Applies the settings; false when the driver refuses them.

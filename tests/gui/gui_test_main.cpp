@@ -1,5 +1,6 @@
-// Window tests run on the offscreen platform: it is chosen before the application exists, so the
-// test list can be read at build time on a machine without a display.
+// Window tests run on the offscreen platform, chosen before the application exists: ctest lists
+// the tests by running this program when the tests run (discovery at test time) and then runs
+// each, and both work on a machine without a display.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,5 +1,6 @@
-// A serial port in memory: what the tool writes is recorded, what a test queues is read back,
-// each operation can be made to fail, and the line can drop as a pulled adapter's does.
+// A serial port in memory: what the tool writes and every call it makes are recorded, what a
+// test queues is read back, opening, configuring and writing can be made to fail, and the line
+// can drop as a pulled adapter's does.
 #pragma once
 
 #include <cstdint>

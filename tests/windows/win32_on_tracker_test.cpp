@@ -29,7 +29,7 @@ class Win32OnTracker : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* name = std::getenv("CORVEL_E2E_PORT");
-    if (name == nullptr) GTEST_SKIP() << "CORVEL_E2E_PORT names no port mapped to tracker-sim";
+    ASSERT_NE(name, nullptr) << "CORVEL_E2E_PORT names no port mapped to tracker-sim";
     portName = name;
   }
   void Start(int speed = 1) {

@@ -8,6 +8,10 @@ shift 3
 sim_args=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do sim_args+=("$1"); shift; done
 shift
+if [ ! -x "$sim" ]; then
+  echo "no tracker-sim at '$sim': build the dev preset's, or point CORVEL_TRACKER_SIM at one" >&2
+  exit 1
+fi
 
 # The prefix wine-run uses; made here if nothing has run in it yet.
 prefix=$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")

@@ -4,8 +4,9 @@
 //                                                                        | FaultPlan
 //   Response { chunks (bytes + delay before each), hangUp } <------------+
 //
-// The caller (the pseudo-terminal tool, or SimSerialPort in tests) puts the chunks on its line
-// when their delays have passed. Every frame in both directions is kept in Records().
+// The caller (the pseudo-terminal program; SimSerialPort and the tests' tracker line in memory)
+// puts the chunks on its line when their delays have passed. Every frame in both directions is
+// kept in Records().
 #pragma once
 
 #include <chrono>
