@@ -2,10 +2,8 @@
 
 #include <QFileInfo>
 #include <QSemaphore>
-#include <QSysInfo>
 #include <cstdio>
 
-#include "corvel/build_settings.h"
 #include "history/history_key.h"
 #include "history/history_worker.h"
 
@@ -15,7 +13,7 @@ std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string&
   HistoryOptions options = given;
   auto place = ParseHistoryPlace(options.db, error);
   if (!place) return nullptr;
-  if (options.station.isEmpty()) options.station = QSysInfo::machineHostName();
+  options.station = StationName(options);
   if (options.keyFile.isEmpty()) options.keyFile = DefaultHistoryKeyPath();
   if (options.journal.isEmpty()) options.journal = DefaultHistoryJournalPath();
   auto key = LoadHistoryKey(options.keyFile, error);
@@ -66,17 +64,14 @@ void History::LookUpDone(std::string imei, std::string fingerprint,
       });
 }
 
-void History::Record(const TrackerReport& report, const std::string& fingerprint,
-                     const std::optional<std::string>& deviceId, std::function<void()> journaled) {
-  RecordContext context{options.station.toStdString(), options.profileName.toStdString(),
-                        fingerprint, deviceId, std::string(build_settings::VERSION)};
-  HistoryRecord record = MakeHistoryRecord(report, context);
+void History::Record(const SessionRecord& session, std::function<void()> journaled) {
+  HistoryRecord record = RecordObject(session);
   std::string error;
   if (!journal.Append(place.Text(), record, error)) {
     // Provisioning goes on; this record reaches the database only if this process lives on.
-    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+    const std::string program = options.program.empty() ? std::string() : options.program + ": ";
+    std::fprintf(stderr, "%s%s\n", program.c_str(), error.c_str());
   }
-  if (onRecorded) onRecorded(record);
   if (journaled) journaled();
   HistoryWorker* own = worker.get();
   QMetaObject::invokeMethod(

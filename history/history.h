@@ -25,7 +25,7 @@
 #include "session/done_before.h"
 #include "session/history_choice.h"
 #include "session/session_history.h"
-#include "session/tracker_report.h"
+#include "session/session_record.h"
 
 namespace corvel {
 
@@ -34,9 +34,10 @@ class HistoryWorker;
 // What the command line chose, and what the program adds to it.
 struct HistoryOptions : HistoryChoice {
   HistoryOptions() = default;
-  explicit HistoryOptions(const HistoryChoice& chosen) : HistoryChoice(chosen) {}
+  HistoryOptions(const HistoryChoice& chosen, std::string programName)
+      : HistoryChoice(chosen), program(std::move(programName)) {}
 
-  QString profileName;  // the profile's file name (the record's `profile`)
+  std::string program;  // the program's name, which its messages start with ("corvel-station")
   QString journal;      // empty: $XDG_DATA_HOME/corvel-config/history.journal
 };
 
@@ -62,13 +63,10 @@ class History final : public QObject, public SessionHistory {
   // `answer` runs later on the caller's thread.
   void LookUpDone(std::string imei, std::string fingerprint,
                   std::function<void(std::optional<DoneBefore>)> answer) override;
-  // One finished session: appended to the local journal (fsynced), then queued for the database.
-  // `journaled` runs on the caller's thread once the record is safe in the journal; the report
-  // line is written then.
-  void Record(const TrackerReport& report, const std::string& fingerprint,
-              const std::optional<std::string>& deviceId, std::function<void()> journaled) override;
-  // Each record as Record made it, before `journaled` runs (a window lists what was recorded).
-  std::function<void(const HistoryRecord& record)> onRecorded;
+  // One finished session's record, as it is: appended to the local journal (fsynced), then
+  // queued for the database. `journaled` runs on the caller's thread once the record is safe in
+  // the journal; the report line is written then.
+  void Record(const SessionRecord& record, std::function<void()> journaled) override;
   // Records journaled but not yet in the database.
   std::size_t Waiting() const { return waiting.load(); }
   // At the end of a run: gives the database up to `timeout` to take what is queued.

@@ -32,10 +32,6 @@ constexpr auto CREATE_STARTED_INDEX =
     "CREATE INDEX provisioning_records_started ON provisioning_records (started, id)";
 constexpr auto INSERT_VERSION = "INSERT INTO corvel_history_schema (version) VALUES (?)";
 constexpr auto SELECT_VERSION = "SELECT max(version) FROM corvel_history_schema";
-constexpr auto INSERT_RECORD =
-    "INSERT INTO provisioning_records (id, started, ms, station, slot, port, imei, device_id, "
-    "profile, fingerprint, result, failed_step, reason, steps, version) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING";
 constexpr auto SELECT_DONE =
     "SELECT started, station, slot FROM provisioning_records "
     "WHERE imei = ? AND fingerprint = ? AND result = ? ORDER BY started DESC LIMIT 1";
@@ -48,6 +44,19 @@ constexpr int CONNECT_TIMEOUT_S = 5;
 QString NewConnectionName() {
   static std::atomic<int> next{0};
   return QStringLiteral("corvel-history-%1").arg(next++);
+}
+
+// A record's columns are its keys, bound in their order.
+const QString& InsertRecord() {
+  static const QString SQL = [] {
+    const QStringList& keys = HistoryRecordKeys();
+    QStringList marks;
+    for (qsizetype i = 0; i < keys.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO provisioning_records (") + keys.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+           QStringLiteral(") ON CONFLICT (id) DO NOTHING");
+  }();
+  return SQL;
 }
 
 QVariant TextOrNull(const QJsonValue& value) {
@@ -234,7 +243,7 @@ bool HistoryDatabase::Open(Opening opening, std::string& error) {
 
 bool HistoryDatabase::Insert(const HistoryRecord& record, std::string& error) {
   QSqlQuery query(QSqlDatabase::database(connection, false));
-  if (!open || !query.prepare(QString::fromLatin1(INSERT_RECORD))) {
+  if (!open || !query.prepare(InsertRecord())) {
     error = Fail("cannot be written", query.lastError().text());
     return false;
   }

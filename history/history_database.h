@@ -22,14 +22,6 @@ namespace corvel {
 
 inline constexpr int HISTORY_SCHEMA_VERSION = 1;
 
-// One listed record as corvel-history prints it: a cell per key of HistoryRecordKeys(), in
-// UTF-8, `steps` as its JSON text. Rows skip the JSON objects: a long history lists fast.
-struct HistoryRow {
-  std::vector<QByteArray> cells;  // HistoryRecordKeys().size() of them
-  std::uint32_t nulls = 0;        // bit i: cell i is null (or was not asked for)
-  bool IsNull(std::size_t i) const { return ((nulls >> i) & 1u) != 0; }
-};
-
 struct HistoryFilter {
   QString imei;     // empty: any
   QString station;  // empty: any

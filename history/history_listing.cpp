@@ -1,7 +1,6 @@
 #include "history/history_listing.h"
 
 #include <algorithm>
-#include <array>
 #include <functional>
 
 #include "history/history_record.h"
@@ -24,91 +23,6 @@ const std::vector<std::size_t>& TableCells() {
     return cells;
   }();
   return CELLS;
-}
-
-// Cells written as they stand in jsonl: a number and a JSON list.
-bool IsRawJson(std::size_t cell) {
-  static const std::size_t MS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"ms"));
-  static const std::size_t STEPS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"steps"));
-  return cell == MS || cell == STEPS;
-}
-
-void AppendCsvField(QByteArray& out, const QByteArray& text) {
-  qsizetype quotes = 0;
-  bool quoted = false;
-  for (char c : text) {
-    quotes += c == '"';
-    quoted = quoted || c == ',' || c == '\n' || c == '\r';
-  }
-  if (!quoted && quotes == 0) {
-    out += text;
-    return;
-  }
-  // Written in place: steps' JSON, quotes doubled, is most of a listing.
-  const qsizetype from = out.size();
-  out.resize(from + text.size() + quotes + 2);
-  char* to = out.data() + from;
-  *to++ = '"';
-  for (char c : text) {
-    *to++ = c;
-    if (c == '"') *to++ = '"';
-  }
-  *to = '"';
-}
-
-void AppendJsonString(QByteArray& out, const QByteArray& utf8) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  const auto plain = [](char c) {
-    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
-  };
-  out += '"';
-  if (std::all_of(utf8.begin(), utf8.end(), plain)) {
-    out += utf8;
-  } else {
-    for (char c : utf8) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (plain(c)) {
-        out += c;
-      } else if (byte >= 0x20) {
-        out += '\\';
-        out += c;
-      } else {
-        out += "\\u00";
-        out += HEX[byte >> 4];
-        out += HEX[byte & 0x0F];
-      }
-    }
-  }
-  out += '"';
-}
-
-void AppendCsv(QByteArray& out, const HistoryRow& row) {
-  for (std::size_t i = 0; i < row.cells.size(); ++i) {
-    if (i > 0) out += ',';
-    if (!row.IsNull(i)) AppendCsvField(out, row.cells[i]);
-  }
-  out += '\n';
-}
-
-void AppendJsonl(QByteArray& out, const HistoryRow& row) {
-  static const std::vector<QByteArray> NAMES = [] {
-    std::vector<QByteArray> names;
-    for (const QString& key : HistoryRecordKeys()) names.push_back('"' + key.toUtf8() + "\":");
-    return names;
-  }();
-  out += '{';
-  for (std::size_t i = 0; i < row.cells.size(); ++i) {
-    if (i > 0) out += ',';
-    out += NAMES[i];
-    if (row.IsNull(i)) {
-      out += "null";
-    } else if (IsRawJson(i) && !row.cells[i].isEmpty()) {
-      out += row.cells[i];
-    } else {
-      AppendJsonString(out, row.cells[i]);
-    }
-  }
-  out += "}\n";
 }
 
 // Characters, not bytes: UTF-8 continuation bytes take no column.
@@ -167,7 +81,7 @@ QByteArray FormatHeader(HistoryFormat format) {
   QByteArray out;
   switch (format) {
     case HistoryFormat::Csv:
-      out = HistoryRecordKeys().join(u',').toUtf8() + '\n';
+      out = CsvHeader();
       break;
     case HistoryFormat::Jsonl:
       break;
@@ -181,10 +95,10 @@ QByteArray FormatHeader(HistoryFormat format) {
 void AppendRow(QByteArray& out, const HistoryRow& row, HistoryFormat format) {
   switch (format) {
     case HistoryFormat::Csv:
-      AppendCsv(out, row);
+      AppendCsvLine(out, row);
       return;
     case HistoryFormat::Jsonl:
-      AppendJsonl(out, row);
+      AppendJsonLine(out, row);
       return;
     case HistoryFormat::Table:
       AppendTableLine(out, [&](std::size_t c) { return Cell(row, TableCells()[c]); });

@@ -1,7 +1,7 @@
 // The records as corvel-history prints them: a table for people (aligned when they read it on
 // a terminal, tab-separated when it goes on to a program), csv for spreadsheets, jsonl for
-// scripts. Absent values are "-" in the table, empty in csv and null in jsonl. jsonl keeps the
-// keys in their order; `ms` is a number and `steps` a list there.
+// scripts. Absent values are "-" in the table. csv and jsonl are the history's own writers
+// (history_record.h), the ones corvel-station exports with.
 #pragma once
 
 #include <QByteArray>

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QUuid>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <algorithm>
 
 namespace corvel {
 namespace {
@@ -15,24 +17,7 @@ QJsonValue TextOrNull(const std::optional<std::string>& utf8) {
   return utf8 ? Text(*utf8) : QJsonValue(QJsonValue::Null);
 }
 
-QString Result(const TrackerReport& report) {
-  if (!report.ok) return QStringLiteral("failed");
-  return report.skipped ? QStringLiteral("skipped") : QStringLiteral("ok");
-}
-
-}  // namespace
-
-const QStringList& HistoryRecordKeys() {
-  static const QStringList KEYS{
-      QStringLiteral("id"),          QStringLiteral("started"),   QStringLiteral("ms"),
-      QStringLiteral("station"),     QStringLiteral("slot"),      QStringLiteral("port"),
-      QStringLiteral("imei"),        QStringLiteral("device_id"), QStringLiteral("profile"),
-      QStringLiteral("fingerprint"), QStringLiteral("result"),    QStringLiteral("failed_step"),
-      QStringLiteral("reason"),      QStringLiteral("steps"),     QStringLiteral("version")};
-  return KEYS;
-}
-
-HistoryRecord MakeHistoryRecord(const TrackerReport& report, const RecordContext& context) {
+QJsonValue Steps(const TrackerReport& report) {
   QJsonArray steps;
   for (const StepReport& step : report.steps) {
     steps.append(QJsonObject{
@@ -42,29 +27,179 @@ HistoryRecord MakeHistoryRecord(const TrackerReport& report, const RecordContext
         {QStringLiteral("ms"), static_cast<qint64>(step.ms.count())},
     });
   }
-  // A session that never started its clock (a report made elsewhere) began `ms` before now.
-  const auto started = report.started.time_since_epoch().count() != 0
-                           ? report.started
-                           : std::chrono::system_clock::now() - report.ms;
-  const bool failed = !report.ok;
-  return HistoryRecord{
-      {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-      {QStringLiteral("started"), UtcText(started)},
-      {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
-      {QStringLiteral("station"), Text(context.station)},
-      {QStringLiteral("slot"), TextOrNull(report.slot)},
-      {QStringLiteral("port"), Text(report.port)},
-      {QStringLiteral("imei"), TextOrNull(report.imei)},
-      {QStringLiteral("device_id"), TextOrNull(context.deviceId)},
-      {QStringLiteral("profile"), Text(context.profile)},
-      {QStringLiteral("fingerprint"), Text(context.fingerprint)},
-      {QStringLiteral("result"), Result(report)},
+  return steps;
+}
+
+// Each key and its value in a session's record, in the keys' order: the one list of the keys.
+struct RecordKey {
+  QString name;
+  QJsonValue (*value)(const SessionRecord& record);
+};
+
+const std::vector<RecordKey>& RecordKeys() {
+  using R = const SessionRecord&;
+  static const std::vector<RecordKey> KEYS{
+      {QStringLiteral("id"), [](R r) { return Text(r.id); }},
+      {QStringLiteral("started"), [](R r) { return QJsonValue(UtcText(r.report.started)); }},
+      {QStringLiteral("ms"),
+       [](R r) { return QJsonValue(static_cast<qint64>(r.report.ms.count())); }},
+      {QStringLiteral("station"), [](R r) { return Text(r.station); }},
+      {QStringLiteral("slot"), [](R r) { return TextOrNull(r.report.slot); }},
+      {QStringLiteral("port"), [](R r) { return Text(r.report.port); }},
+      {QStringLiteral("imei"), [](R r) { return TextOrNull(r.report.imei); }},
+      {QStringLiteral("device_id"), [](R r) { return TextOrNull(r.deviceId); }},
+      {QStringLiteral("profile"), [](R r) { return Text(r.profile); }},
+      // Without a history there is no key to make a fingerprint with.
+      {QStringLiteral("fingerprint"),
+       [](R r) {
+         return r.fingerprint.empty() ? QJsonValue(QJsonValue::Null) : Text(r.fingerprint);
+       }},
+      {QStringLiteral("result"), [](R r) { return Text(ResultWord(r.report)); }},
       {QStringLiteral("failed_step"),
-       failed ? Text(report.failedStep) : QJsonValue(QJsonValue::Null)},
-      {QStringLiteral("reason"), failed ? Text(report.reason) : QJsonValue(QJsonValue::Null)},
-      {QStringLiteral("steps"), steps},
-      {QStringLiteral("version"), Text(context.version)},
+       [](R r) { return r.report.ok ? QJsonValue(QJsonValue::Null) : Text(r.report.failedStep); }},
+      {QStringLiteral("reason"),
+       [](R r) { return r.report.ok ? QJsonValue(QJsonValue::Null) : Text(r.report.reason); }},
+      {QStringLiteral("steps"), [](R r) { return Steps(r.report); }},
+      {QStringLiteral("version"), [](R r) { return Text(r.version); }},
   };
+  return KEYS;
+}
+
+// Cells written as they stand in JSON Lines: a number and a JSON list.
+bool IsRawJson(std::size_t cell) {
+  static const std::size_t MS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"ms"));
+  static const std::size_t STEPS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"steps"));
+  return cell == MS || cell == STEPS;
+}
+
+void AppendCsvField(QByteArray& out, const QByteArray& text) {
+  qsizetype quotes = 0;
+  bool quoted = false;
+  for (char c : text) {
+    quotes += c == '"';
+    quoted = quoted || c == ',' || c == '\n' || c == '\r';
+  }
+  if (!quoted && quotes == 0) {
+    out += text;
+    return;
+  }
+  // Written in place: steps' JSON, quotes doubled, is most of a listing.
+  const qsizetype from = out.size();
+  out.resize(from + text.size() + quotes + 2);
+  char* to = out.data() + from;
+  *to++ = '"';
+  for (char c : text) {
+    *to++ = c;
+    if (c == '"') *to++ = '"';
+  }
+  *to = '"';
+}
+
+void AppendJsonString(QByteArray& out, const QByteArray& utf8) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  const auto plain = [](char c) {
+    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+  };
+  out += '"';
+  if (std::all_of(utf8.begin(), utf8.end(), plain)) {
+    out += utf8;
+  } else {
+    for (char c : utf8) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (plain(c)) {
+        out += c;
+      } else if (byte >= 0x20) {
+        out += '\\';
+        out += c;
+      } else {
+        out += "\\u00";
+        out += HEX[byte >> 4];
+        out += HEX[byte & 0x0F];
+      }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+const QStringList& HistoryRecordKeys() {
+  static const QStringList NAMES = [] {
+    QStringList names;
+    for (const RecordKey& key : RecordKeys()) names << key.name;
+    return names;
+  }();
+  return NAMES;
+}
+
+HistoryRecord RecordObject(const SessionRecord& record) {
+  HistoryRecord object;
+  for (const RecordKey& key : RecordKeys()) object.insert(key.name, key.value(record));
+  return object;
+}
+
+HistoryRow RowOf(const HistoryRecord& record) {
+  const QStringList& keys = HistoryRecordKeys();
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(keys.size()));
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    const QJsonValue value = record.value(keys[static_cast<qsizetype>(i)]);
+    if (value.isString()) {
+      row.cells[i] = value.toString().toUtf8();
+    } else if (value.isDouble()) {
+      row.cells[i] = QByteArray::number(value.toInteger());
+    } else if (value.isArray()) {
+      row.cells[i] = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    } else {
+      row.nulls |= 1u << i;
+    }
+  }
+  return row;
+}
+
+QByteArray CsvHeader() {
+  return HistoryRecordKeys().join(u',').toUtf8() + '\n';
+}
+
+void AppendCsvLine(QByteArray& out, const HistoryRow& row) {
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    if (i > 0) out += ',';
+    if (!row.IsNull(i)) AppendCsvField(out, row.cells[i]);
+  }
+  out += '\n';
+}
+
+void AppendJsonLine(QByteArray& out, const HistoryRow& row) {
+  static const std::vector<QByteArray> NAMES = [] {
+    std::vector<QByteArray> names;
+    for (const QString& key : HistoryRecordKeys()) names.push_back('"' + key.toUtf8() + "\":");
+    return names;
+  }();
+  out += '{';
+  for (std::size_t i = 0; i < row.cells.size(); ++i) {
+    if (i > 0) out += ',';
+    out += NAMES[i];
+    if (row.IsNull(i)) {
+      out += "null";
+    } else if (IsRawJson(i) && !row.cells[i].isEmpty()) {
+      out += row.cells[i];
+    } else {
+      AppendJsonString(out, row.cells[i]);
+    }
+  }
+  out += "}\n";
+}
+
+QByteArray RecordsAsCsv(std::span<const SessionRecord> records) {
+  QByteArray out = CsvHeader();
+  for (const SessionRecord& record : records) AppendCsvLine(out, RowOf(RecordObject(record)));
+  return out;
+}
+
+QByteArray RecordsAsJsonLines(std::span<const SessionRecord> records) {
+  QByteArray out;
+  for (const SessionRecord& record : records) AppendJsonLine(out, RowOf(RecordObject(record)));
+  return out;
 }
 
 QString UtcText(std::chrono::system_clock::time_point at) {

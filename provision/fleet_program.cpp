@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -59,6 +60,11 @@ DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds) {
   };
 }
 
+RecordStamp StampOf(const ProvisionCommandLine& line) {
+  return RecordStamp{StationName(line.history).toStdString(),
+                     QFileInfo(line.profile).fileName().toStdString()};
+}
+
 int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,
              SessionHistory* history) {
   auto steps = StepsFor(input.profile);
@@ -84,6 +90,7 @@ int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,
   plan.traceDir = line.traceDir;
   plan.quiet = line.quiet;
   plan.history = history;
+  plan.stamp = StampOf(line);
 
   FleetRun fleet(std::move(plan), report);
   std::string error;

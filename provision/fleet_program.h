@@ -8,6 +8,7 @@
 #include "provision/provision_command_line.h"
 #include "session/device_id_map.h"
 #include "session/session_history.h"
+#include "session/session_record.h"
 #include "session/tracker_session.h"
 
 namespace corvel {
@@ -25,6 +26,9 @@ std::optional<ProvisionInput> LoadInput(const ProvisionCommandLine& line);
 
 // The device ID for an IMEI from the map; no lookup without a map. `deviceIds` outlives it.
 DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds);
+
+// What every record of the run carries: the station's name and the profile's file name.
+RecordStamp StampOf(const ProvisionCommandLine& line);
 
 // Every PORT configured at once until each has ended (Ctrl+C ends them as interrupted), each
 // session recorded in `history` unless it is null. The exit status: 0 every tracker configured or

@@ -60,7 +60,8 @@ void FleetRun::Start(std::function<void(int)> whenDone) {
     if (!plan.quiet) {
       run->onStepFinished = [port](const StepReport& step) { Progress(StepLine(port, step)); };
     }
-    run->onFinished = [this](const TrackerReport& finishedReport) { Finished(finishedReport); };
+    run->SetStamp(plan.stamp);
+    run->onFinished = [this](const SessionRecord& record) { Finished(record); };
     run->UseHistory(plan.history);
     if (!plan.quiet) {
       run->onDoneBefore = [port](const DoneBefore& done) {
@@ -79,7 +80,8 @@ void FleetRun::Interrupt() {
   }
 }
 
-void FleetRun::Finished(const TrackerReport& tracker) {
+void FleetRun::Finished(const SessionRecord& record) {
+  const TrackerReport& tracker = record.report;
   report.write(ReportLine(tracker));
   if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
   if (tracker.ok && tracker.skipped) ++skipped;

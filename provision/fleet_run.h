@@ -21,6 +21,7 @@ struct FleetPlan {
   QString traceDir;                   // empty: no traces
   bool quiet = false;                 // progress: failures only
   SessionHistory* history = nullptr;  // every session recorded there; null: no history
+  RecordStamp stamp;                  // the station's and the profile's names in each record
 };
 
 class FleetRun final : public QObject {
@@ -39,7 +40,7 @@ class FleetRun final : public QObject {
   void Interrupt();
 
  private:
-  void Finished(const TrackerReport& report);
+  void Finished(const SessionRecord& record);
 
   FleetPlan plan;
   QIODevice& report;

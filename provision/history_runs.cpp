@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 
 #include "history/history.h"
@@ -29,8 +28,7 @@ std::string WaitingLine(const History& history) {
 // The history, unless --no-history; false (the reason told) when it cannot be used.
 bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history) {
   if (!line.history.enabled) return true;
-  HistoryOptions options(line.history);
-  options.profileName = QFileInfo(line.profile).fileName();
+  const HistoryOptions options(line.history, "corvel-provision");
   std::string error;
   history = History::Open(options, error);
   if (!history) std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
@@ -85,6 +83,7 @@ int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
   plan.includePresent = line.includePresent;
   plan.traceDir = line.traceDir;
   plan.history = history.get();
+  plan.stamp = StampOf(line);
 
   StationRun station(std::move(plan), report, line.quiet);
   int status = 1;

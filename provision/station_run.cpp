@@ -41,7 +41,7 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
       Progress(DoneBeforeLine(slot, done.started, done.station, done.slot));
     };
   }
-  station.onSessionFinished = [this](const TrackerReport& tracker) { Finished(tracker); };
+  station.onSessionFinished = [this](const SessionRecord& record) { Finished(record); };
   station.onNotice = [](const std::string& line) { Progress(line); };
   station.onWatchLost = [this](const std::string& reason) {
     Progress("corvel-provision: " + reason + "; ending once the sessions running have finished");
@@ -60,7 +60,8 @@ void StationRun::Interrupt() {
   End();
 }
 
-void StationRun::Finished(const TrackerReport& tracker) {
+void StationRun::Finished(const SessionRecord& record) {
+  const TrackerReport& tracker = record.report;
   report.write(ReportLine(tracker));
   if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
   (!tracker.ok ? failed : tracker.skipped ? skipped : configured) += 1;

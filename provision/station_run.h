@@ -30,7 +30,7 @@ class StationRun final : public QObject {
   void Interrupt();
 
  private:
-  void Finished(const TrackerReport& tracker);
+  void Finished(const SessionRecord& record);
   void End();
 
   QString watched;

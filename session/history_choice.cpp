@@ -1,6 +1,12 @@
 #include "session/history_choice.h"
 
+#include <QSysInfo>
+
 namespace corvel {
+
+QString StationName(const HistoryChoice& choice) {
+  return choice.station.isEmpty() ? QSysInfo::machineHostName() : choice.station;
+}
 
 HistoryChoiceOptions::HistoryChoiceOptions()
     : history(QStringLiteral("history"),

@@ -20,6 +20,9 @@ struct HistoryChoice {
   bool skipDone = false;  // --skip-done
 };
 
+// The station's name in the records: --station, else the host name.
+QString StationName(const HistoryChoice& choice);
+
 class HistoryChoiceOptions {
  public:
   HistoryChoiceOptions();

@@ -61,10 +61,7 @@ void PortRun::UseHistory(SessionHistory* used) {
 void PortRun::Identified(const std::optional<std::string>& imei,
                          std::span<const ProfileStep> next) {
   std::vector<CommandFrame> frames;
-  for (const ProfileStep& step : next) {
-    frames.push_back(step.frame);
-    if (step.awaitedCode == CMD_DEVICE_ID && step.echo) deviceId = step.echo->deviceId;
-  }
+  for (const ProfileStep& step : next) frames.push_back(step.frame);
   fingerprint = history->Fingerprint(frames);
   // Without --skip-done the tracker goes on at once and the answer only adds a progress line.
   const bool gate = history->SkipDone();
@@ -91,15 +88,12 @@ void PortRun::Identified(const std::optional<std::string>& imei,
   session.Proceed(Now());
 }
 
-std::optional<std::string> PortRun::SentDeviceId() const {
-  for (const StepReport& step : session.Report().steps) {
-    if (step.step == "device_id") return deviceId;
-  }
-  return std::nullopt;
+void PortRun::Start() {
+  Start(std::chrono::system_clock::now());
 }
 
-void PortRun::Start() {
-  started = std::chrono::system_clock::now();
+void PortRun::Start(std::chrono::system_clock::time_point sessionStarted) {
+  started = sessionStarted;
   session.SetStarted(started);
   WriteTrace("# " + session.Report().port + ": seconds since the run started, -> to the tracker, " +
              "<- from it; password bytes masked");
@@ -122,15 +116,15 @@ void PortRun::Settle() {
       WriteTrace("# " + TrackerLine(session.Report()));
       trace->close();
     }
-    const TrackerReport& ended = session.Report();
-    const bool notOpened = ended.failedStep == OPEN_STEP && ended.steps.empty();
-    if (!history || (notOpened && !recordOpenFailures)) {
-      if (onFinished) onFinished(Report());
+    const SessionRecord record =
+        MakeSessionRecord(Report(), stamp, fingerprint, session.SentDeviceId());
+    if (!history || (NeverOpened(record.report) && !recordOpenFailures)) {
+      if (onFinished) onFinished(record);
       return;
     }
     QPointer<PortRun> self(this);
-    history->Record(Report(), fingerprint, SentDeviceId(), [self] {
-      if (self && self->onFinished) self->onFinished(self->Report());
+    history->Record(record, [self, record] {
+      if (self && self->onFinished) self->onFinished(record);
     });
     return;
   }

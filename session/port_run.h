@@ -3,7 +3,10 @@
 // trace file.
 //
 //   bytes arrived ─► session.BytesArrived     the port closing itself ─► session.LineLost
-//   timer     ─► session.TimeReached      after each: finished? report : timer re-armed
+//   timer     ─► session.TimeReached      after each: finished? record : timer re-armed
+//
+// A finished session is made into its SessionRecord once, here; with a history it is recorded
+// there first, then handed on through onFinished.
 #pragma once
 
 #include <QElapsedTimer>
@@ -16,6 +19,7 @@
 
 #include "serial/event_serial_port.h"
 #include "session/session_history.h"
+#include "session/session_record.h"
 #include "session/tracker_session.h"
 
 namespace corvel {
@@ -30,24 +34,30 @@ class PortRun final : public QObject {
 
   // In a station: the slot the tracker is plugged into, named in the report.
   void SetSlot(std::string slot) { slotName = std::move(slot); }
+  // The station's and the profile's names, for the session's record.
+  void SetStamp(RecordStamp given) { stamp = std::move(given); }
 
   // Before Start: each session is recorded in `history` once it ends (its report follows once
   // the record is journaled), and with the history's skip-done a tracker that already has these
   // settings gets only Read Info.
   void UseHistory(SessionHistory* history);
-  // Off: a port that could not be opened is reported but not recorded (its owner tries again).
+  // Off: a port that never opened is handed on but not recorded (its owner tries again, and
+  // records the session once it gives up).
   void RecordOpenFailures(bool on) { recordOpenFailures = on; }
   // Opens the port and begins; the report's `started` is now.
   void Start();
+  // The same for a session that began earlier (a station's, whose open is tried again).
+  void Start(std::chrono::system_clock::time_point sessionStarted);
   // Ends the run now (Ctrl+C): the step under way fails for `reason`.
   void Abort(const std::string& reason);
 
-  // The session's report with the slot and the start.
+  // The session's report so far, with the slot and the start.
   TrackerReport Report() const;
   bool Finished() const { return session.Finished(); }
 
   std::function<void(const StepReport&)> onStepFinished;
-  std::function<void(const TrackerReport&)> onFinished;
+  // Once, when the session has ended: its report and record (recorded in the history first).
+  std::function<void(const SessionRecord&)> onFinished;
   // The tracker was given the same settings before and is being configured again.
   std::function<void(const DoneBefore&)> onDoneBefore;
 
@@ -58,7 +68,6 @@ class PortRun final : public QObject {
   void WriteTrace(const std::string& line);
   // After Read Info: the fingerprint of what follows, and the history asked about it.
   void Identified(const std::optional<std::string>& imei, std::span<const ProfileStep> next);
-  std::optional<std::string> SentDeviceId() const;
 
   const QElapsedTimer& clock;
   EventSerialPort port{this};
@@ -67,12 +76,12 @@ class PortRun final : public QObject {
   std::unique_ptr<QFile> trace;
   bool reported = false;
   std::optional<std::string> slotName;
+  RecordStamp stamp;
   std::chrono::system_clock::time_point started{};
   SessionHistory* history = nullptr;
   bool recordOpenFailures = true;
   bool lookingUp = false;   // the history has not answered yet
-  std::string fingerprint;  // of the planned steps until Read Info tells the rest
-  std::optional<std::string> deviceId;
+  std::string fingerprint;  // with a history: of the planned steps until Read Info tells the rest
   std::vector<CommandFrame> plannedFrames;
 };
 

@@ -32,8 +32,7 @@ QByteArray ReportLine(const TrackerReport& report) {
   QJsonObject object{
       {QStringLiteral("port"), Text(report.port)},
       {QStringLiteral("imei"), report.imei ? QJsonValue(Text(*report.imei)) : QJsonValue()},
-      {QStringLiteral("result"),
-       report.skipped && report.ok ? QStringLiteral("skipped") : Result(report.ok)},
+      {QStringLiteral("result"), Text(ResultWord(report))},
       {QStringLiteral("steps"), steps},
       {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
   };

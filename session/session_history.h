@@ -10,7 +10,7 @@
 
 #include "protocol/frame.h"
 #include "session/done_before.h"
-#include "session/tracker_report.h"
+#include "session/session_record.h"
 
 namespace corvel {
 
@@ -26,10 +26,9 @@ class SessionHistory {
   // caller's thread.
   virtual void LookUpDone(std::string imei, std::string fingerprint,
                           std::function<void(std::optional<DoneBefore>)> answer) = 0;
-  // One finished session; `journaled` runs on the caller's thread once the record is safe.
-  virtual void Record(const TrackerReport& report, const std::string& fingerprint,
-                      const std::optional<std::string>& deviceId,
-                      std::function<void()> journaled) = 0;
+  // One finished session's record, kept as it is; `journaled` runs on the caller's thread once
+  // it is safe.
+  virtual void Record(const SessionRecord& record, std::function<void()> journaled) = 0;
 };
 
 }  // namespace corvel

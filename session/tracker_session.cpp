@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "profile/settings_groups.h"
 #include "serial/line_setup.h"
 #include "text/number_text.h"
 
@@ -10,7 +11,11 @@ namespace corvel {
 namespace {
 
 constexpr std::size_t READ_INFO_STEP = 0;  // always the first
-constexpr std::string_view DEVICE_ID_STEP = "device_id";
+
+// The device ID group's step, as the groups table names it.
+std::string_view DeviceIdStep() {
+  return RowOf(SettingsGroup::DeviceId).stepName;
+}
 
 std::string NoReplyReason() {
   return "no reply within " +
@@ -169,19 +174,32 @@ void TrackerSession::SendNextOrFinish() {
 
 bool TrackerSession::InsertMappedDeviceId() {
   if (!report.imei) {
-    Fail(std::string(DEVICE_ID_STEP), "the tracker reported no IMEI");
+    Fail(std::string(DeviceIdStep()), "the tracker reported no IMEI");
     return false;
   }
   const auto deviceId = deviceIdFor(*report.imei);
   if (!deviceId) {
-    Fail(std::string(DEVICE_ID_STEP), "no device ID for IMEI " + *report.imei);
+    Fail(std::string(DeviceIdStep()), "no device ID for IMEI " + *report.imei);
     return false;
   }
   EchoValues echo;
   echo.deviceId = *deviceId;
   steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(current) + 1,
-               ProfileStep{DEVICE_ID_STEP, *EncodeDeviceId(*deviceId), CMD_DEVICE_ID, echo});
+               ProfileStep{DeviceIdStep(), *EncodeDeviceId(*deviceId), CMD_DEVICE_ID, echo});
   return true;
+}
+
+std::optional<std::string> TrackerSession::SentDeviceId() const {
+  const std::string_view name = DeviceIdStep();
+  const bool sent = std::any_of(report.steps.begin(), report.steps.end(),
+                                [name](const StepReport& step) { return step.step == name; });
+  if (!sent) return std::nullopt;
+  for (const ProfileStep& step : steps) {
+    if (step.name == name && step.awaitedCode == CMD_DEVICE_ID && step.echo) {
+      return step.echo->deviceId;
+    }
+  }
+  return std::nullopt;
 }
 
 void TrackerSession::GaveUp() {

@@ -27,8 +27,6 @@ namespace corvel {
 using DeviceIdLookup = std::function<std::optional<std::string>(std::string_view imei)>;
 
 inline constexpr std::string_view LINE_LOST = "line lost";
-// The failed step of a port that could not be opened.
-inline constexpr std::string_view OPEN_STEP = "open";
 
 class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private EchoSource {
  public:
@@ -58,6 +56,8 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   std::optional<Instant> NextDeadline() const;
   bool Finished() const { return finished; }
   const TrackerReport& Report() const { return report; }
+  // The device ID its step carried, once that step was sent (answered or not); none otherwise.
+  std::optional<std::string> SentDeviceId() const;
 
   // A step has ended, well or not (for progress lines).
   std::function<void(const StepReport&)> onStepFinished;

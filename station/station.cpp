@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTimer>
 
-#include "history/history.h"
+#include "profile/settings_groups.h"
 #include "session/port_run.h"
 #include "session/progress_text.h"
 #include "session/report_json.h"
@@ -15,7 +15,6 @@ namespace corvel {
 namespace {
 
 constexpr std::string_view READ_INFO = "read_info";
-constexpr std::string_view DEVICE_ID = "device_id";
 constexpr std::string_view INTERRUPTED = "interrupted";
 
 }  // namespace
@@ -27,6 +26,7 @@ struct Station::Slot {
   bool pending = false;          // plugged while paused: starts on resume
   std::uint64_t generation = 0;  // one per appearance: a late timer or run of an older one is idle
   std::chrono::milliseconds appearedAt{0};
+  std::optional<SessionRecord> unopened;  // the last try's, while its open is tried again
 };
 
 Station::Station(StationPlan stationPlan, QObject* parent)
@@ -126,6 +126,7 @@ void Station::TryOpen(Slot& slot) {
   auto* run =
       new PortRun(slot.state.port, plan.steps, plan.deviceIdFor, clock, OpenTrace(slot), this);
   run->SetSlot(slot.state.slot);
+  run->SetStamp(plan.stamp);
   if (plan.history) {
     // An open that is tried again is not a session of its own: the station records the one
     // that finally failed (Report), PortRun every session that opened.
@@ -140,25 +141,28 @@ void Station::TryOpen(Slot& slot) {
   run->onStepFinished = [this, &slot, generation](const StepReport& step) {
     if (slot.generation == generation) StepFinished(slot, step);
   };
-  run->onFinished = [this, &slot, generation, run](const TrackerReport& report) {
+  run->onFinished = [this, &slot, generation, run](const SessionRecord& finished) {
     run->deleteLater();
     if (slot.generation != generation || slot.run != run) return;
     slot.run = nullptr;
-    RunFinished(slot, report);
+    RunFinished(slot, finished);
   };
   slot.run = run;
   slot.state.phase = SlotPhase::Running;
   slot.state.step = std::string(READ_INFO);
   Changed(slot);
-  run->Start();
+  // Every try belongs to the session that began when the tracker was plugged (or resumed).
+  run->Start(slot.state.started);
 }
 
-void Station::RunFinished(Slot& slot, const TrackerReport& finished) {
+void Station::RunFinished(Slot& slot, SessionRecord finished) {
   const auto since = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
-  const bool notOpened = finished.failedStep == OPEN_STEP && finished.steps.empty();
-  if (notOpened) {
+  if (NeverOpened(finished.report)) {
+    // The session's time is since the tracker appeared, every try included.
+    finished.report.ms = since;
     if (const auto wait = NextOpenTry(since)) {
       // Not ready yet (udev still setting it up, a modem manager probing it): try again soon.
+      slot.unopened = std::move(finished);
       slot.state.phase = SlotPhase::Waiting;
       Changed(slot);
       const std::uint64_t generation = slot.generation;
@@ -173,10 +177,7 @@ void Station::RunFinished(Slot& slot, const TrackerReport& finished) {
       return;
     }
   }
-  TrackerReport report = finished;
-  report.started = slot.state.started;
-  if (notOpened) report.ms = since;
-  Report(slot, std::move(report));
+  Report(slot, std::move(finished));
 }
 
 void Station::StepFinished(Slot& slot, const StepReport& step) {
@@ -210,23 +211,22 @@ void Station::Unplugged(const std::string& name) {
 }
 
 void Station::EndUnopened(Slot& slot, const std::string& reason) {
-  TrackerReport report;
-  report.port = slot.state.port;
-  report.failedStep = std::string(OPEN_STEP);
-  report.reason = reason;
-  report.slot = slot.state.slot;
-  report.started = slot.state.started;
-  report.ms = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
-  Report(slot, std::move(report));
+  // The record of the last try, which failed at open, ends for `reason` instead. (A session
+  // whose open is tried again always has it: EndSession comes here only between the tries.)
+  Q_ASSERT(slot.unopened);
+  SessionRecord record = std::move(*slot.unopened);
+  slot.unopened.reset();
+  record.report.reason = reason;
+  record.report.ms = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
+  Report(slot, std::move(record));
 }
 
-void Station::Report(Slot& slot, TrackerReport report) {
+void Station::Report(Slot& slot, SessionRecord record) {
   slot.sessionOpen = false;
-  if (plan.history && report.failedStep == OPEN_STEP && report.steps.empty()) {
-    std::vector<CommandFrame> planned;
-    for (const ProfileStep& step : plan.steps) planned.push_back(step.frame);
-    plan.history->Record(report, plan.history->Fingerprint(planned), std::nullopt, {});
-  }
+  slot.unopened.reset();
+  // Its PortRun has recorded a session that opened; one that never did is recorded here.
+  if (plan.history && NeverOpened(record.report)) plan.history->Record(record, {});
+  const TrackerReport& report = record.report;
   slot.state.phase = !report.ok       ? SlotPhase::Failed
                      : report.skipped ? SlotPhase::Skipped
                                       : SlotPhase::Configured;
@@ -236,7 +236,7 @@ void Station::Report(Slot& slot, TrackerReport report) {
   slot.state.ms = report.ms;
   slot.state.step.clear();
   Changed(slot);
-  if (onSessionFinished) onSessionFinished(report);
+  if (onSessionFinished) onSessionFinished(record);
 }
 
 void Station::WatchLost(const std::string& reason) {
@@ -266,7 +266,7 @@ std::unique_ptr<QFile> Station::OpenTrace(const Slot& slot) {
 
 std::vector<std::string> Station::StepNames() const {
   std::vector<std::string> names{std::string(READ_INFO)};
-  if (plan.deviceIdFor) names.emplace_back(DEVICE_ID);
+  if (plan.deviceIdFor) names.emplace_back(RowOf(SettingsGroup::DeviceId).stepName);
   for (const ProfileStep& step : plan.steps) names.emplace_back(step.name);
   return names;
 }

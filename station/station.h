@@ -5,6 +5,10 @@
 //
 //   plugged ─► [paused: Waiting] ─► open (retried up to 2 s) ─► session ─► onSessionFinished
 //   unplugged mid-session ─► "line lost" at once          stays plugged ─► not configured again
+//
+// Each session ends as one SessionRecord (its report and its record), recorded in the history
+// when there is one: by its PortRun once the port opened, by the station for one that never did
+// (its retries are not sessions of their own).
 #pragma once
 
 #include <QElapsedTimer>
@@ -20,14 +24,13 @@
 
 #include "profile/profile_steps.h"
 #include "session/done_before.h"
-#include "session/tracker_report.h"
+#include "session/session_history.h"
+#include "session/session_record.h"
 #include "session/tracker_session.h"
 #include "station/slot_book.h"
 #include "station/slot_state.h"
 
 namespace corvel {
-
-class History;
 
 class PortRun;
 class SlotWatch;
@@ -38,8 +41,9 @@ struct StationPlan {
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
   QString watchDir;                // empty: the system's USB serial adapters (udev)
   bool includePresent = false;
-  History* history = nullptr;  // every session recorded there; null: none
-  QString traceDir;            // empty: no traces
+  SessionHistory* history = nullptr;  // every session recorded there; null: none
+  RecordStamp stamp;                  // the station's and the profile's names in each record
+  QString traceDir;                   // empty: no traces
 };
 
 class Station final : public QObject {
@@ -64,12 +68,12 @@ class Station final : public QObject {
   std::function<void(const SlotState&)> onSlotChanged;
   // A step of a slot's session has ended, well or not (progress lines).
   std::function<void(const std::string& slot, const StepReport& step)> onStepFinished;
-  // One per session, when it has ended (the report line's content; the TrackerReport carries
-  // `slot` and `started`).
-  std::function<void(const TrackerReport&)> onSessionFinished;
-  // One line for the operator: an entry that is not a serial device, two entries for one device...
+  // One per session, when it has ended (and is recorded): its report, which carries `slot` and
+  // `started`, and its record.
+  std::function<void(const SessionRecord&)> onSessionFinished;
   // The tracker was given the same settings before and is being configured again.
   std::function<void(const std::string& slot, const DoneBefore& done)> onDoneBefore;
+  // One line for the operator: an entry that is not a serial device, two entries for one device...
   std::function<void(const std::string&)> onNotice;
   // The watched folder went away: running sessions finish, then the station stops watching.
   std::function<void(const std::string& reason)> onWatchLost;
@@ -83,13 +87,13 @@ class Station final : public QObject {
   // One try at opening the slot's tracker and running its session.
   void Begin(Slot& slot);
   void TryOpen(Slot& slot);
-  void RunFinished(Slot& slot, const TrackerReport& finished);
+  void RunFinished(Slot& slot, SessionRecord finished);
   void StepFinished(Slot& slot, const StepReport& step);
   // Ends the slot's session, if one runs, for `reason`; it is reported.
   void EndSession(Slot& slot, const std::string& reason);
   // Ends the session of a slot whose open is being retried, without a PortRun.
   void EndUnopened(Slot& slot, const std::string& reason);
-  void Report(Slot& slot, TrackerReport report);
+  void Report(Slot& slot, SessionRecord record);
   void Changed(const Slot& slot) const;
   void Notice(const std::string& line) const;
   std::unique_ptr<QFile> OpenTrace(const Slot& slot);

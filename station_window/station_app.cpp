@@ -2,10 +2,7 @@
 
 #include <QFileInfo>
 #include <QScreen>
-#include <QSysInfo>
 #include <QTimer>
-#include <QUuid>
-#include <algorithm>
 
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
@@ -84,24 +81,19 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     return use;
   }
 
-  profileName = QFileInfo(path).fileName().toStdString();
   profileDeviceId = profile.profile.deviceId;
   const HistoryChoice& chosen = line.history;
-  stationName =
-      (chosen.station.isEmpty() ? QSysInfo::machineHostName() : chosen.station).toStdString();
+  // What each session's record names beside its own: the window shows and exports the records
+  // as the history keeps them, ids and fingerprints included.
+  const RecordStamp stamp{StationName(chosen).toStdString(),
+                          QFileInfo(path).fileName().toStdString()};
   if (chosen.enabled) {
-    HistoryOptions options(chosen);
-    options.profileName = QString::fromStdString(profileName);
     std::string error;
-    history = History::Open(options, error);
+    history = History::Open(HistoryOptions(chosen, "corvel-station"), error);
     if (!history) {
       use.problems.push_back("The history cannot be opened: " + error);
       return use;
     }
-    // The session's own record, made just before the station reports the session: the window
-    // lists and exports what the history holds, ids and fingerprints included.
-    history->onRecorded = [this](const HistoryRecord& made) { lastRecord = made; };
-    stationName = history->Station().toStdString();
     use.historyPlace = history->Place().toStdString();
   }
 
@@ -117,6 +109,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   plan.watchDir = line.watchDir;
   plan.includePresent = line.includePresent;
   plan.history = history.get();
+  plan.stamp = stamp;
   station = std::make_unique<Station>(std::move(plan));
   station->onSlotChanged = [this](const SlotState& reported) {
     SlotState state = reported;
@@ -125,10 +118,9 @@ ProfileUse StationApp::UseProfile(const QString& path) {
         state.phase != SlotPhase::Waiting) {
       state.deviceId = profileDeviceId;
     }
-    if (state.deviceId) deviceIdBySlot[state.slot] = state.deviceId;
     window.ShowSlot(state);
   };
-  station->onSessionFinished = [this](const TrackerReport& report) { SessionFinished(report); };
+  station->onSessionFinished = [this](const SessionRecord& record) { window.ShowFinished(record); };
   station->onNotice = [this](const std::string& notice) { window.ShowNotice(notice); };
   station->onWatchLost = [this](const std::string& reason) { window.ShowWatchLost(reason); };
   std::string error;
@@ -139,32 +131,8 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   }
   if (window.Paused()) station->SetPaused(true);
   use.keys = ProfileKeysText(profile.profile);
-  use.station = stationName;
+  use.station = stamp.station;
   return use;
-}
-
-void StationApp::SessionFinished(const TrackerReport& report) {
-  SessionRecord record;
-  record.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-  record.report = report;
-  record.station = stationName;
-  record.profile = profileName;
-  // The record's device ID is the one sent: only a session that reached that step has one.
-  const bool sent = std::any_of(report.steps.begin(), report.steps.end(),
-                                [](const StepReport& step) { return step.step == "device_id"; });
-  if (sent && report.slot) {
-    const auto found = deviceIdBySlot.find(*report.slot);
-    if (found != deviceIdBySlot.end()) record.deviceId = found->second;
-  }
-  if (lastRecord) {
-    record.id = lastRecord->value(QStringLiteral("id")).toString().toStdString();
-    record.fingerprint = lastRecord->value(QStringLiteral("fingerprint")).toString().toStdString();
-    const QJsonValue deviceId = lastRecord->value(QStringLiteral("device_id"));
-    record.deviceId =
-        deviceId.isString() ? std::optional(deviceId.toString().toStdString()) : std::nullopt;
-    lastRecord.reset();
-  }
-  window.ShowFinished(record);
 }
 
 }  // namespace corvel

@@ -1,18 +1,19 @@
 // corvel-station's wiring: the window on one side, the station and the history on the other.
 // A profile chosen in the window is read with the profile rules, the device-ID map and the
 // history are opened, and only then is a Station made and started; until all of that is good
-// nothing is watched. The station's reports come back to the window as tiles, counters and log
-// lines.
+// nothing is watched. The station's slot changes come back to the window as tiles, and each
+// finished session (its report and record, one value) as counters, a log line and a record to
+// export.
 #pragma once
 
 #include <QObject>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "history/history.h"
 #include "session/device_id_map.h"
+#include "session/session_record.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_window.h"
 
@@ -38,20 +39,13 @@ class StationApp final : public QObject {
 
  private:
   ProfileUse UseProfile(const QString& path);
-  void SessionFinished(const TrackerReport& report);
 
   StationCommandLine line;
   StationWindow window;
   std::optional<DeviceIdMap> deviceIds;
   std::unique_ptr<History> history;  // every session recorded there; null with --no-history
   std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
-  std::string stationName;
-  std::string profileName;
   std::optional<std::string> profileDeviceId;
-  // The device ID each slot's last tracker was given, from the slot's state.
-  std::map<std::string, std::optional<std::string>> deviceIdBySlot;
-  // The history's record of the session being reported, when there is a history.
-  std::optional<HistoryRecord> lastRecord;
 };
 
 }  // namespace corvel

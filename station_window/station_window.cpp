@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "history/history_record.h"
 #include "station_window/plain_label.h"
 #include "station_window/tile_wall.h"
 

@@ -92,6 +92,18 @@ class Scene {
     }
   }
 
+  // Waits until the station's standard error holds `text` (or the station ends).
+  bool WaitForErr(const QString& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains(text) && waited.elapsed() < WAIT_MS &&
+           station.state() != QProcess::NotRunning) {
+      station.waitForReadyRead(50);
+      err += QString::fromUtf8(station.readAllStandardError());
+    }
+    return err.contains(text);
+  }
+
   // Ctrl+C when still running; the exit status.
   int Finish() {
     if (station.state() != QProcess::NotRunning) {
@@ -274,7 +286,7 @@ TEST(Station, PlugScenarios) {
        [](Scene& s) {
          s.Start();
          s.Plug("slot-1", {"--fault", "silence"});
-         s.Station().waitForReadyRead(1000);  // its session has begun
+         ASSERT_TRUE(s.WaitForErr(QStringLiteral("slot-1: tracker plugged in")));  // begun
          QDir(s.Watched()).removeRecursively();
          s.Station().waitForFinished(WAIT_MS);
        },

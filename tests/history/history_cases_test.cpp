@@ -64,7 +64,8 @@ void ExpectWellFormed(const std::vector<QJsonObject>& records) {
   EXPECT_EQ(ids.size(), static_cast<qsizetype>(records.size())) << "an id twice";
 }
 
-TrackerReport FinishedReport(const std::string& port) {
+// A finished session's record, as a run makes it.
+SessionRecord Finished(const std::string& port, const std::string& station) {
   TrackerReport report;
   report.port = port;
   report.imei = IMEI.toStdString();
@@ -72,7 +73,8 @@ TrackerReport FinishedReport(const std::string& port) {
   report.steps = {{"read_info", true, 1, std::chrono::milliseconds(12)}};
   report.ms = std::chrono::milliseconds(12);
   report.started = std::chrono::system_clock::now();
-  return report;
+  return MakeSessionRecord(std::move(report), RecordStamp{station, "example-profile.ini"},
+                           FINGERPRINT, std::nullopt);
 }
 
 // --- the cases ---
@@ -199,21 +201,20 @@ void ServerStoppedMidRunAndStartedAgain(HistoryFixture& f) {
 
   ASSERT_TRUE(SharedPostgres().Stop());
   bool journaled = false;
-  history->Record(FinishedReport("/dev/ttyUSB0"), FINGERPRINT, std::nullopt,
-                  [&] { journaled = true; });
+  history->Record(Finished("/dev/ttyUSB0", "bench-3"), [&] { journaled = true; });
   EXPECT_TRUE(journaled);
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 1u);
 
   ASSERT_TRUE(SharedPostgres().StartAgain());
-  history->Record(FinishedReport("/dev/ttyUSB1"), FINGERPRINT, std::nullopt, [] {});
+  history->Record(Finished("/dev/ttyUSB1", "bench-3"), [] {});
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 0u) << "the first record went with the next";
 
   // A run that ends while the database is away leaves its record in the journal; the next
   // corvel-history writes it, once.
   ASSERT_TRUE(SharedPostgres().Stop());
-  history->Record(FinishedReport("/dev/ttyUSB2"), FINGERPRINT, std::nullopt, [] {});
+  history->Record(Finished("/dev/ttyUSB2", "bench-3"), [] {});
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 1u);
   history.reset();
@@ -363,10 +364,9 @@ void JournalReplayAndTornLine(HistoryFixture& f) {
   }
   std::string error;
   const QString place = ParseHistoryPlace(db, error)->Text();
-  RecordContext context{"bench-4", "example-profile.ini", FINGERPRINT, std::nullopt, "1.1"};
-  const HistoryRecord waiting = MakeHistoryRecord(FinishedReport("/dev/ttyUSB0"), context);
-  const HistoryRecord marked = MakeHistoryRecord(FinishedReport("/dev/ttyUSB1"), context);
-  const HistoryRecord elsewhere = MakeHistoryRecord(FinishedReport("/dev/ttyUSB2"), context);
+  const HistoryRecord waiting = RecordObject(Finished("/dev/ttyUSB0", "bench-4"));
+  const HistoryRecord marked = RecordObject(Finished("/dev/ttyUSB1", "bench-4"));
+  const HistoryRecord elsewhere = RecordObject(Finished("/dev/ttyUSB2", "bench-4"));
   const auto line = [](const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
   };
@@ -374,8 +374,7 @@ void JournalReplayAndTornLine(HistoryFixture& f) {
                        line({{"db", place}, {"record", marked}}) +
                        line({{"written", marked.value(QStringLiteral("id"))}}) +
                        line({{"db", QStringLiteral("/elsewhere.sqlite")}, {"record", elsewhere}});
-  journal += line({{"db", place}, {"record", MakeHistoryRecord(FinishedReport("torn"), context)}})
-                 .left(60);
+  journal += line({{"db", place}, {"record", RecordObject(Finished("torn", "bench-4"))}}).left(60);
   QDir().mkpath(QFileInfo(f.Journal()).absolutePath());
   QFile file(f.Journal());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
-// The history's parts that need no database: the DB string, --since, the keyed fingerprint and
-// its key file, the journal's lines, csv's quoting.
+// The history's parts that need no database server: the DB string, --since, the keyed
+// fingerprint and its key file, the journal's lines, the record's keys and its writers (csv's
+// quoting), and the name the history's messages carry.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,11 +11,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "history/history.h"
 #include "history/history_command_line.h"
 #include "history/history_journal.h"
 #include "history/history_key.h"
 #include "history/history_listing.h"
 #include "history/history_place.h"
+#include "history/history_record.h"
 #include "protocol/frame.h"
 #include "provision/provision_command_line.h"
 
@@ -268,6 +271,87 @@ TEST(HistoryListing, EachFormatQuotesWhatNeedsItAndMarksAbsentValues) {
   const QList<QByteArray> lines = table.split('\n');
   EXPECT_TRUE(lines[1].startsWith("-  ")) << table.toStdString();
   EXPECT_EQ(lines[0].indexOf("station"), lines[1].indexOf("-", 1)) << "columns not aligned";
+}
+
+// A finished session's record with text a writer must take care of.
+SessionRecord AwkwardRecord() {
+  SessionRecord record;
+  record.id = "id-1";
+  record.report.port = "COM,3";
+  record.report.slot = "hub \"2\"";
+  record.report.ok = false;
+  record.report.failedStep = "apn";
+  record.report.reason = "no reply, \"twice\"\r\n\ttab \x01 ü";
+  record.report.steps = {{"read_info", true, 1, std::chrono::milliseconds(12)},
+                         {"apn", false, 34, std::chrono::milliseconds(20'000)}};
+  record.report.ms = std::chrono::milliseconds(20'012);
+  record.report.started = std::chrono::system_clock::time_point{} +
+                          std::chrono::milliseconds(1'797'339'845'123);  // 2026-12-15T13:04:05.123Z
+  record.station = "Prüfstand,1";
+  record.profile = "tracker.ini";
+  record.deviceId = "12345678901";
+  record.version = "1.1";
+  return record;
+}
+
+// corvel-history's listing and corvel-station's export are one writer: the same record comes out
+// the same, byte for byte, whichever program writes it.
+TEST(HistoryRecord, TheListingAndTheExportWriteARecordAlike) {
+  SessionRecord withoutHistory = AwkwardRecord();
+  withoutHistory.fingerprint.clear();  // no key to make one with
+  SessionRecord recorded = AwkwardRecord();
+  recorded.fingerprint = std::string(64, 'a');
+  const std::vector<SessionRecord> records{recorded, withoutHistory};
+  std::vector<HistoryRow> rows;
+  for (const SessionRecord& record : records) rows.push_back(RowOf(RecordObject(record)));
+
+  EXPECT_EQ(RecordsAsCsv(records), FormatRecords(rows, HistoryFormat::Csv, false));
+  EXPECT_EQ(RecordsAsJsonLines(records), FormatRecords(rows, HistoryFormat::Jsonl, false));
+
+  const QByteArray jsonl = RecordsAsJsonLines(records);
+  // The keys in their order, absent values null.
+  EXPECT_TRUE(jsonl.startsWith(
+      "{\"id\":\"id-1\",\"started\":\"2026-12-15T13:04:05.123Z\",\"ms\":20012,"
+      "\"station\":\"Prüfstand,1\",\"slot\":\"hub \\\"2\\\"\",\"port\":\"COM,3\",\"imei\":null,"))
+      << jsonl.toStdString();
+  const QList<QByteArray> lines = jsonl.split('\n');
+  ASSERT_EQ(lines.size(), 3);
+  const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+  EXPECT_EQ(first.keys().size(), HistoryRecordKeys().size());
+  EXPECT_EQ(first.value("reason").toString().toStdString(), recorded.report.reason);
+  EXPECT_EQ(first.value("steps").toArray().at(1).toObject().value("tries").toInt(), 34);
+  EXPECT_EQ(first.value("version").toString(), "1.1");
+  EXPECT_TRUE(QJsonDocument::fromJson(lines[1]).object().value("fingerprint").isNull());
+
+  const QByteArray csv = RecordsAsCsv(records);
+  EXPECT_TRUE(csv.startsWith(HistoryRecordKeys().join(u',').toUtf8() + '\n'));
+  EXPECT_TRUE(csv.contains(",12345678901,tracker.ini," + QByteArray(64, 'a') + ",failed,apn,"))
+      << csv.toStdString();
+  EXPECT_TRUE(csv.contains(",12345678901,tracker.ini,,failed,apn,")) << csv.toStdString();
+}
+
+// The history's messages carry the name of the program it runs in.
+TEST(History, ItsMessagesNameTheProgram) {
+  QTemporaryDir dir;
+  HistoryChoice chosen;
+  chosen.db = dir.filePath(QStringLiteral("history.sqlite"));
+  chosen.keyFile = dir.filePath(QStringLiteral("history.key"));
+  chosen.station = QStringLiteral("bench-1");
+  HistoryOptions options(chosen, "corvel-station");
+  options.journal = QStringLiteral("/proc/corvel-none/history.journal");  // cannot be written
+  std::string error;
+  auto history = History::Open(options, error);
+  ASSERT_TRUE(history) << error;
+  SessionRecord record = AwkwardRecord();
+  record.fingerprint = std::string(64, 'a');
+  bool journaled = false;
+  ::testing::internal::CaptureStderr();
+  history->Record(record, [&] { journaled = true; });
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(journaled) << "provisioning goes on";
+  EXPECT_EQ(said.rfind("corvel-station: ", 0), 0u) << said;
+  EXPECT_EQ(said.find("corvel-provision"), std::string::npos) << said;
+  history->Finish(std::chrono::milliseconds(3000));
 }
 
 }  // namespace

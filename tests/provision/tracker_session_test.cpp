@@ -178,6 +178,7 @@ TEST(TrackerSession, TheDeviceIdComesFromTheMapByTheReportedImei) {
   EXPECT_TRUE(mapped.session.Report().ok);
   EXPECT_EQ(mapped.device.Settings().deviceId, "12345678901");
   EXPECT_EQ(mapped.StepNames()[1], "device_id");
+  EXPECT_EQ(mapped.session.SentDeviceId(), "12345678901");
 
   Provisioned unknown(withoutDeviceId, lookup);
   unknown.device.SetImei("490154203237518");
@@ -186,6 +187,35 @@ TEST(TrackerSession, TheDeviceIdComesFromTheMapByTheReportedImei) {
   EXPECT_EQ(unknown.session.Report().reason, "no device ID for IMEI 490154203237518");
   EXPECT_EQ(unknown.session.Report().failedStep, "device_id");
   EXPECT_EQ(unknown.port.Calls().writes.size(), 1u);  // Read Info alone
+  EXPECT_EQ(unknown.session.SentDeviceId(), std::nullopt) << "never sent";
+}
+
+// The device ID a session sent is the one its step carried, once that step went out.
+TEST(TrackerSession, TheDeviceIdSentIsTheProfilesOnceItsStepWentOut) {
+  Provisioned configured;
+  configured.Go();
+  EXPECT_EQ(configured.session.SentDeviceId(), "80571924603");
+
+  // Sent, and the line lost before its answer: sent all the same.
+  Provisioned lost;
+  lost.device.SetHangUpAfter(1);  // after Read Info's reply
+  lost.device.SetHangUpGap(5ms);
+  lost.Go();
+  EXPECT_EQ(lost.session.Report().failedStep, "device_id");
+  EXPECT_EQ(lost.session.SentDeviceId(), "80571924603");
+
+  Provisioned silent;
+  silent.device.Faults().SetEvery(Fault::Silence);
+  silent.Go();
+  EXPECT_EQ(silent.session.Report().failedStep, "read_info");
+  EXPECT_EQ(silent.session.SentDeviceId(), std::nullopt);
+
+  Profile noDeviceId = EveryGroupProfile();
+  noDeviceId.deviceId.reset();
+  Provisioned without(*StepsFor(noDeviceId));
+  without.Go();
+  EXPECT_TRUE(without.session.Report().ok);
+  EXPECT_EQ(without.session.SentDeviceId(), std::nullopt);
 }
 
 TEST(TrackerSession, APortThatCannotBeOpenedFailsAtOpen) {

@@ -1,6 +1,7 @@
 // The station in-process on a watched folder, with pseudo-terminals for adapters that never
-// answer: what the slots go through when paused, resumed, unplugged and interrupted. Nothing
-// here waits for a time-out: every step is an event the test makes itself.
+// answer (or never open): what the slots go through when paused, resumed, unplugged and
+// interrupted, and what each session leaves. Nothing here waits for a time-out: every step is an
+// event the test makes itself.
 #include "station/station.h"
 
 #include <fcntl.h>
@@ -11,8 +12,11 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "session/session_history.h"
 
 namespace corvel {
 namespace {
@@ -42,6 +46,42 @@ class SilentAdapter {
   std::string path;
 };
 
+// A terminal whose other side is never unlocked: opening it fails every time.
+class LockedAdapter {
+ public:
+  LockedAdapter() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0) path = ptsname(master);
+  }
+  ~LockedAdapter() {
+    if (master >= 0) close(master);
+  }
+  const std::string& Path() const { return path; }
+
+ private:
+  int master = -1;
+  std::string path;
+};
+
+// A history that keeps what it is given, journaled at once.
+class KeptHistory final : public SessionHistory {
+ public:
+  bool SkipDone() const override { return false; }
+  std::string Fingerprint(std::span<const CommandFrame> frames) const override {
+    return "fingerprint of " + std::to_string(frames.size());
+  }
+  void LookUpDone(std::string, std::string,
+                  std::function<void(std::optional<DoneBefore>)> answer) override {
+    answer(std::nullopt);
+  }
+  void Record(const SessionRecord& record, std::function<void()> journaled) override {
+    records.push_back(record);
+    if (journaled) journaled();
+  }
+
+  std::vector<SessionRecord> records;
+};
+
 void Settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -61,7 +101,7 @@ TEST(Station, PausedSlotsWaitAndStartOnResume) {
   std::vector<SlotPhase> phases;
   std::vector<TrackerReport> reports;
   station.onSlotChanged = [&](const SlotState& state) { phases.push_back(state.phase); };
-  station.onSessionFinished = [&](const TrackerReport& report) { reports.push_back(report); };
+  station.onSessionFinished = [&](const SessionRecord& ended) { reports.push_back(ended.report); };
   std::string error;
   ASSERT_TRUE(station.Start(error)) << error;
 
@@ -94,7 +134,7 @@ TEST(Station, InterruptEndsEverySessionOnceAndLeavesWaitingOnesUnreported) {
   plan.watchDir = folder.dir.path();
   Station station(plan);
   std::vector<TrackerReport> reports;
-  station.onSessionFinished = [&](const TrackerReport& report) { reports.push_back(report); };
+  station.onSessionFinished = [&](const SessionRecord& ended) { reports.push_back(ended.report); };
   std::string error;
   ASSERT_TRUE(station.Start(error)) << error;
 
@@ -121,6 +161,55 @@ TEST(Station, InterruptEndsEverySessionOnceAndLeavesWaitingOnesUnreported) {
   unlink(folder.Slot("a").c_str());
   Settle();
   EXPECT_EQ(reports.size(), 2u);
+}
+
+// Each session ends as one record, the one its owner is told of and the one the history keeps:
+// a session whose port opened (recorded by its run) and one whose open was still being tried
+// again (recorded by the station), both interrupted.
+TEST(Station, EachSessionIsRecordedOnceAsItIsReported) {
+  Watched folder;
+  KeptHistory history;
+  StationPlan plan;
+  plan.watchDir = folder.dir.path();
+  plan.history = &history;
+  plan.stamp = RecordStamp{"bench-1", "tracker.ini"};
+  Station station(plan);
+  std::vector<SessionRecord> reported;
+  station.onSessionFinished = [&](const SessionRecord& ended) { reported.push_back(ended); };
+  std::string error;
+  ASSERT_TRUE(station.Start(error)) << error;
+
+  SilentAdapter opened;
+  LockedAdapter neverOpens;
+  ASSERT_FALSE(neverOpens.Path().empty());
+  ASSERT_EQ(symlink(opened.Path().c_str(), folder.Slot("a").c_str()), 0);
+  ASSERT_EQ(symlink(neverOpens.Path().c_str(), folder.Slot("b").c_str()), 0);
+  Settle();
+  ASSERT_EQ(station.Running(), 2u);
+  EXPECT_TRUE(history.records.empty()) << "an open tried again is not a session yet";
+
+  station.Interrupt();
+  Settle();
+  ASSERT_EQ(reported.size(), 2u);
+  ASSERT_EQ(history.records.size(), 2u);
+  for (const SessionRecord& told : reported) {
+    SCOPED_TRACE(told.report.slot.value_or("?"));
+    const auto kept = std::find_if(history.records.begin(), history.records.end(),
+                                   [&](const SessionRecord& r) { return r.id == told.id; });
+    ASSERT_NE(kept, history.records.end());
+    EXPECT_FALSE(told.id.empty());
+    EXPECT_EQ(kept->report.slot, told.report.slot);
+    EXPECT_EQ(kept->report.failedStep, told.report.failedStep);
+    EXPECT_EQ(kept->report.reason, "interrupted");
+    EXPECT_EQ(kept->report.reason, told.report.reason);
+    EXPECT_EQ(kept->report.ms, told.report.ms);
+    EXPECT_EQ(kept->report.started, told.report.started);
+    EXPECT_EQ(kept->station, "bench-1");
+    EXPECT_EQ(kept->profile, "tracker.ini");
+    EXPECT_EQ(kept->fingerprint, "fingerprint of 0");  // no step planned after Read Info
+    EXPECT_EQ(kept->deviceId, std::nullopt);
+    EXPECT_EQ(told.report.failedStep, told.report.slot == "a" ? "read_info" : "open");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The shift's counts and the run's records as the export writes them.
+// The shift's counts, the log's lines, and the run's records as the export writes them (with the
+// history's own writers).
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "corvel/build_settings.h"
+#include "history/history_record.h"
 #include "profile/profile.h"
 #include "station_window/profile_summary.h"
 #include "station_window/session_record.h"
@@ -34,7 +37,8 @@ TrackerReport Report(bool ok, bool skipped = false) {
 }
 
 SessionRecord Record(TrackerReport report) {
-  return SessionRecord{"id-1", std::move(report), "bench-1", "tracker.ini", "ab12", "12345678901"};
+  const std::string version(build_settings::VERSION);
+  return {"id-1", std::move(report), "bench-1", "tracker.ini", "ab12", "12345678901", version};
 }
 
 TEST(ShiftCounters, CountsEachOutcomeAndResets) {
@@ -65,8 +69,7 @@ TEST(SessionRecord, JsonLinesCarryTheHistorysKeys) {
   ASSERT_EQ(lines.size(), 4);  // three lines and the empty rest after the last line feed
   EXPECT_TRUE(lines[3].isEmpty());
   const QJsonObject ok = QJsonDocument::fromJson(lines[0]).object();
-  QStringList keys;
-  for (const char* key : RECORD_KEYS) keys << QLatin1String(key);
+  const QStringList& keys = HistoryRecordKeys();
   EXPECT_EQ(ok.keys().size(), keys.size());
   for (const QString& key : keys) EXPECT_TRUE(ok.contains(key)) << key.toStdString();
   EXPECT_EQ(ok.value("started").toString(), "2026-12-15T13:04:05.123Z");

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "history/history_database.h"
+#include "history/history_record.h"
 #include "station/station.h"
 #include "station_window/station_command_line.h"
 #include "station_window/tile_wall.h"
@@ -203,6 +205,27 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
     EXPECT_TRUE(content.contains(QByteArray::fromStdString(record.id)));
   }
   app.Finish();
+  // Each one as the history holds it, to the byte: corvel-history lists the line exported.
+  std::string listError;
+  const auto place = ParseHistoryPlace(line.history.db, listError);
+  ASSERT_TRUE(place) << listError;
+  HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
+  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::ExistingOnly, listError)) << listError;
+  std::vector<QByteArray> listed;
+  ASSERT_TRUE(database.List(
+      {},
+      [&](const HistoryRow& row) {
+        listed.emplace_back();
+        AppendJsonLine(listed.back(), row);
+      },
+      listError))
+      << listError;
+  EXPECT_EQ(listed.size(), 3u);
+  for (const SessionRecord& record : window.Records()) {
+    const QByteArray exported = RecordsAsJsonLines(std::span(&record, 1));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), exported), listed.end())
+        << exported.toStdString();
+  }
 }
 
 // Pause in the window holds the station: a tracker plugged meanwhile waits, and starts on resume.
@@ -226,8 +249,20 @@ TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
   };
   ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Waiting; }, WAIT_MS));
   EXPECT_EQ(app.Window().Wall().Tile("hub-1")->accessibleName(), "hub-1: waiting");
-  QTest::qWait(300);
+  // An entry that is no tracker, made after the station has taken the tracker in: once the
+  // station tells of it, it has gone on past the plug (and whatever the plug queued) and still
+  // holds the tracker, no session started.
+  QFile marker(work.filePath(QStringLiteral("notes.txt")));
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return app.Window().LogText().contains(QLatin1String("notes.txt: not a serial device"));
+      },
+      WAIT_MS))
+      << app.Window().LogText().toStdString();
   EXPECT_EQ(phase(), SlotPhase::Waiting);
+  EXPECT_EQ(app.CurrentStation()->Running(), 0u);
   app.Window().SetPaused(false);
   ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Configured; }, WAIT_MS));
   EXPECT_EQ(app.Window().Counters().Configured(), 1u);
@@ -277,7 +312,11 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
     });
     canceller.start(10);
     app.Start();
-    QTest::qWait(200);
+    // Start asks for a profile, when it does, from the event loop: a call queued after Start has
+    // run once that question has been asked (and cancelled).
+    bool started = false;
+    QTimer::singleShot(0, &canceller, [&] { started = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started && (asked || c.profile); }, WAIT_MS));
     canceller.stop();
     EXPECT_EQ(asked, !c.profile.has_value());
     EXPECT_EQ(app.CurrentStation() != nullptr, c.watching);
