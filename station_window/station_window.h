@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "station/slot_state.h"
-#include "station_window/session_record.h"
+#include "station_window/log_line.h"
 #include "station_window/shift_counters.h"
 
 class QAction;

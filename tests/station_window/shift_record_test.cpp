@@ -10,7 +10,7 @@
 #include "history/history_record.h"
 #include "profile/profile.h"
 #include "station_window/profile_summary.h"
-#include "station_window/session_record.h"
+#include "station_window/log_line.h"
 #include "station_window/shift_counters.h"
 
 namespace corvel {

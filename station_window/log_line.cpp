@@ -1,4 +1,4 @@
-#include "station_window/session_record.h"
+#include "station_window/log_line.h"
 
 #include <chrono>
 #include <cstdio>
