@@ -176,13 +176,13 @@ constexpr std::array<GroupControls, SETTINGS_GROUP_COUNT> GROUP_CONTROLS = {{
 // clang-format on
 
 // A group added to SettingsGroup without its row of controls leaves a row of zeros, or the rows
-// out of step with the groups: both stop the build here.
+// out of step with the groups: both stop the build here. (Its functions are left to the tests: a
+// sanitizer build cannot compare their addresses at compile time.)
 constexpr bool EveryGroupHasItsControls() {
   for (std::size_t i = 0; i < GROUP_CONTROLS.size(); ++i) {
     const GroupControls& row = GROUP_CONTROLS[i];
     if (static_cast<std::size_t>(row.group) != i) return false;
     if (row.button.id == 0 || row.checkBox.id == 0 || row.values[0].id == 0) return false;
-    if (!row.onSet || !row.toProfile || !row.toFields) return false;
   }
   return true;
 }
