@@ -20,6 +20,8 @@
 #include <string>
 #include <utility>
 
+#include "corvel/build_settings.h"
+
 namespace corvel {
 
 // What ends a command line before the program does anything else.
@@ -47,6 +49,43 @@ class StandardOptions {
   const QCommandLineOption help;
   const QCommandLineOption version;
 };
+
+// Kept in this header so that it is compiled inside each program's own unit, whose Qt Core headers
+// are parsed already, rather than as a unit of its own.
+inline StandardOptions::StandardOptions(const char* program, QCommandLineParser& parser)
+    : program(program),
+      parser(parser),
+      help({QStringLiteral("h"), QStringLiteral("help")},
+           QStringLiteral("Shows this help and exits.")),
+      version({QStringLiteral("v"), QStringLiteral("version")},
+              QStringLiteral("Shows the program's version and exits.")) {
+  parser.addOption(help);
+  parser.addOption(version);
+}
+
+inline std::optional<StandardReply> StandardOptions::Parse(const QStringList& arguments) {
+  if (!parser.parse(arguments)) return Refusal(parser.errorText());
+  if (parser.isSet(help)) {
+    // Without an application object the parser does not know the program's name.
+    return StandardReply{StandardReply::Kind::Help,
+                         parser.helpText()
+                             .replace(QLatin1String("<executable_name>"), QLatin1String(program))
+                             .toLocal8Bit()
+                             .toStdString()};
+  }
+  if (parser.isSet(version)) {
+    return StandardReply{StandardReply::Kind::Version,
+                         std::string(program) + " " + std::string(build_settings::VERSION) + "\n"};
+  }
+  return std::nullopt;
+}
+
+inline StandardReply StandardOptions::Refusal(const QString& reason) const {
+  return {StandardReply::Kind::Refusal, QStringLiteral("%1: %2\nTry '%1 --help'.\n")
+                                            .arg(QLatin1String(program), reason)
+                                            .toLocal8Bit()
+                                            .toStdString()};
+}
 
 // The reply as a program's command line: each program's struct names these actions Help, Version
 // and Refuse, and keeps the text to print in output.
