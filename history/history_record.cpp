@@ -138,7 +138,7 @@ HistoryRecord RecordObject(const SessionRecord& record) {
   return object;
 }
 
-HistoryRow RowOf(const HistoryRecord& record) {
+HistoryRow HistoryRowOf(const HistoryRecord& record) {
   const QStringList& keys = HistoryRecordKeys();
   HistoryRow row;
   row.cells.resize(static_cast<std::size_t>(keys.size()));
@@ -192,13 +192,15 @@ void AppendJsonLine(QByteArray& out, const HistoryRow& row) {
 
 QByteArray RecordsAsCsv(std::span<const SessionRecord> records) {
   QByteArray out = CsvHeader();
-  for (const SessionRecord& record : records) AppendCsvLine(out, RowOf(RecordObject(record)));
+  for (const SessionRecord& record : records)
+    AppendCsvLine(out, HistoryRowOf(RecordObject(record)));
   return out;
 }
 
 QByteArray RecordsAsJsonLines(std::span<const SessionRecord> records) {
   QByteArray out;
-  for (const SessionRecord& record : records) AppendJsonLine(out, RowOf(RecordObject(record)));
+  for (const SessionRecord& record : records)
+    AppendJsonLine(out, HistoryRowOf(RecordObject(record)));
   return out;
 }
 

@@ -35,7 +35,7 @@ struct HistoryRow {
 
 // A finished session's record: absent values null (a fingerprint too, without a history).
 HistoryRecord RecordObject(const SessionRecord& record);
-HistoryRow RowOf(const HistoryRecord& record);
+HistoryRow HistoryRowOf(const HistoryRecord& record);
 
 // csv: a header line of the keys, then a line per record; absent values empty; a cell with a
 // comma, a quote or a line break quoted, its quotes doubled (RFC 4180); `steps` as JSON text.

@@ -303,7 +303,7 @@ TEST(HistoryRecord, TheListingAndTheExportWriteARecordAlike) {
   recorded.fingerprint = std::string(64, 'a');
   const std::vector<SessionRecord> records{recorded, withoutHistory};
   std::vector<HistoryRow> rows;
-  for (const SessionRecord& record : records) rows.push_back(RowOf(RecordObject(record)));
+  for (const SessionRecord& record : records) rows.push_back(HistoryRowOf(RecordObject(record)));
 
   EXPECT_EQ(RecordsAsCsv(records), FormatRecords(rows, HistoryFormat::Csv, false));
   EXPECT_EQ(RecordsAsJsonLines(records), FormatRecords(rows, HistoryFormat::Jsonl, false));
