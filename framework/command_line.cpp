@@ -4,7 +4,7 @@
 
 #include "command_line/program_arguments.h"
 #include "command_line/standard_options.h"
-#include "profile/profile.h"
+#include "profile/settings_groups.h"
 
 namespace corvel {
 namespace {

@@ -111,8 +111,5 @@ bool NamesAnyGroup(const Profile& profile);
 
 // The one section of a profile file.
 inline constexpr std::string_view PROFILE_SECTION = "tracker";
-// Its keys in the order a file holds them (the groups' keys in batch order), comma separated, as
-// messages and help texts list them.
-std::string ProfileKeyList();
 
 }  // namespace corvel

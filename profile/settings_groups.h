@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "profile/profile.h"
@@ -68,6 +69,8 @@ inline const SettingsGroupRow& RowOf(SettingsGroup group) {
 // Every key of every group, in the order a profile file holds them.
 inline constexpr std::size_t PROFILE_KEY_COUNT = 16;
 extern const std::array<std::string_view, PROFILE_KEY_COUNT> PROFILE_KEYS;
+// The same, comma separated, as messages and help texts list them.
+std::string ProfileKeyList();
 
 // The key's row and place in it; null for a key no group has.
 struct KeyPlace {

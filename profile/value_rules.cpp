@@ -82,9 +82,7 @@ std::string NumberRule(ValueRange<float> range) {
 }
 
 std::string LengthRule(std::size_t min, std::size_t max) {
-  if (max == std::string_view::npos)
-    return min == 1 ? "must not be empty"
-                    : "must be at least " + std::to_string(min) + " characters";
+  if (max == std::string_view::npos) return "must not be empty";
   if (min == max) return "must be exactly " + std::to_string(max) + " characters";
   if (min == 0) return "must be at most " + std::to_string(max) + " characters";
   return "must be " + std::to_string(min) + " to " + std::to_string(max) + " characters";

@@ -31,7 +31,7 @@ std::optional<std::string> ReadTextOfLength(std::string_view text, std::size_t m
 // The rules in words, as a refusal says them: "must be ...".
 std::string WholeNumberRule(ValueRange<std::uint32_t> range);
 std::string NumberRule(ValueRange<float> range);
-// `max` std::string_view::npos: no upper bound.
+// `max` std::string_view::npos: no upper bound, so only "not empty" (`min` 1).
 std::string LengthRule(std::size_t min, std::size_t max);
 std::string DigitsRule(std::size_t length);
 

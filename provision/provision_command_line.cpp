@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 
 #include "command_line/standard_options.h"
-#include "profile/profile.h"
+#include "profile/settings_groups.h"
 #include "provision/provision_modes.h"
 #include "provision/provision_options.h"
 
