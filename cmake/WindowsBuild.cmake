@@ -32,7 +32,8 @@ endfunction()
 # The version the Windows programs and their installer carry: the project's major.minor and a
 # third number given at configure time, so that each installer built for people is newer than
 # the one before it (Windows Installer compares the first three numbers only).
-set(CORVEL_VERSION_PATCH 0 CACHE STRING "Third number of the Windows programs' and installer's version")
+set(CORVEL_VERSION_PATCH 0 CACHE STRING
+    "Third number of the version of the Windows programs and their installer")
 if(NOT CORVEL_VERSION_PATCH MATCHES "^(0|[1-9][0-9]?[0-9]?[0-9]?[0-9]?)$"
    OR CORVEL_VERSION_PATCH GREATER 65535)
   message(FATAL_ERROR "CORVEL_VERSION_PATCH is '${CORVEL_VERSION_PATCH}': a number from 0 to 65535")
@@ -40,10 +41,15 @@ endif()
 set(CORVEL_WINDOWS_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(CORVEL_WINDOWS_VERSION_MINOR ${PROJECT_VERSION_MINOR})
 set(CORVEL_WINDOWS_VERSION_PATCH ${CORVEL_VERSION_PATCH})
-set(CORVEL_WINDOWS_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${CORVEL_VERSION_PATCH}")
+set(CORVEL_WINDOWS_VERSION
+    "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${CORVEL_VERSION_PATCH}")
 set(CORVEL_WINDOWS_PRODUCT "Corvel Config")
 set(CORVEL_WINDOWS_PUBLISHER "Corvel Config")
 enable_language(RC)
+# What cmake/WindowsPackage.cmake makes, for the tests to find.
+set(CORVEL_WINDOWS_PACKAGE ${CMAKE_BINARY_DIR}/windows-package.txt)
+set(CORVEL_WINDOWS_STAGE ${CMAKE_BINARY_DIR}/package/stage)
+set(CORVEL_MSI ${CMAKE_BINARY_DIR}/package/corvel-config-${CORVEL_WINDOWS_VERSION}-windows-x64.msi)
 
 # corvel_windows_program(TARGET ICON file.ico [SHORTCUT "Start menu name"] [DESCRIPTION "text"])
 # Makes TARGET a program of the Windows package: its icon (a path from the project's root) and a

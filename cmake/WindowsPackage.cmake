@@ -5,7 +5,7 @@
 #
 # windows-package.txt, one line each ('|' between fields):
 #   version|1.1.0
-#   program|PROGRAM.exe|Start menu shortcut's name, empty for none|icon.ico|description
+#   program|path of PROGRAM.exe|its Start menu shortcut's name, empty for none|icon.ico|description
 #   dlls|FOLDER                   where the DLLs a program or plugin imports are looked up, in order
 #   plugin|PLUGIN.dll|FOLDER      a Qt plugin and its folder beside the programs
 get_property(programs GLOBAL PROPERTY CORVEL_WINDOWS_PROGRAMS)
@@ -23,12 +23,9 @@ set(dll_folders
 list(JOIN programs "\n" program_lines)
 list(JOIN plugins "\n" plugin_lines)
 list(JOIN dll_folders "\n" dll_lines)
-set(CORVEL_WINDOWS_PACKAGE ${CMAKE_BINARY_DIR}/windows-package.txt)
 file(GENERATE OUTPUT ${CORVEL_WINDOWS_PACKAGE}
      CONTENT "version|${CORVEL_WINDOWS_VERSION}\n${program_lines}\n${dll_lines}\n${plugin_lines}\n")
 
-set(CORVEL_WINDOWS_STAGE ${CMAKE_BINARY_DIR}/package/stage)
-set(CORVEL_MSI ${CMAKE_BINARY_DIR}/package/corvel-config-${CORVEL_WINDOWS_VERSION}-windows-x64.msi)
 add_custom_command(
   OUTPUT ${CORVEL_MSI}
   COMMAND ${PROJECT_SOURCE_DIR}/cmake/windows-stage.sh ${CORVEL_WINDOWS_PACKAGE} ${CMAKE_OBJDUMP}

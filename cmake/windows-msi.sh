@@ -54,6 +54,14 @@ if [ ${#shortcuts[@]} -eq 0 ]; then
   exit 1
 fi
 
+# key_path NAME: a per-user component's key path, a value of its own under REGISTRY_KEY.
+key_path() {
+  cat <<XML
+        <RegistryValue Root="HKCU" Key="${REGISTRY_KEY}" Name="$(xml "$1")" Type="integer"
+                       Value="1" KeyPath="yes"/>
+XML
+}
+
 components=()
 {
   cat <<XML
@@ -97,52 +105,65 @@ XML
     <!-- %LOCALAPPDATA%\\Programs goes too when nothing else is in it. -->
     <DirectoryRef Id="UserProgramsFolder">
       <Component Id="c_programs_folder" Guid="*">
-        <RegistryValue Root="HKCU" Key="${REGISTRY_KEY}" Name="Programs folder" Type="integer"
-                       Value="1" KeyPath="yes"/>
+$(key_path 'Programs folder')
         <RemoveFolder Id="rm_programs_folder" On="uninstall"/>
       </Component>
     </DirectoryRef>
 XML
   components+=(c_programs_folder)
 
+  # One component per folder of the stage, with the folder's files.
   while read -r folder; do
     folder_id=$(folder_id "$folder")
     component=c_$(id "${folder_id}")
     components+=("$component")
-    name=$(if [ "$folder" = . ]; then echo 'files'; else echo "files in ${folder#./}"; fi)
-    if [ "$folder" != . ]; then
-      echo "    <DirectoryRef Id=\"$(folder_id "$(dirname "$folder")")\">"
-      echo "      <Directory Id=\"${folder_id}\" Name=\"$(xml "$(basename "$folder")")\"/>"
-      echo "    </DirectoryRef>"
+    if [ "$folder" = . ]; then
+      name='files'
+    else
+      name="files in ${folder#./}"
+      cat <<XML
+    <DirectoryRef Id="$(folder_id "$(dirname "$folder")")">
+      <Directory Id="${folder_id}" Name="$(xml "$(basename "$folder")")"/>
+    </DirectoryRef>
+XML
     fi
-    echo "    <DirectoryRef Id=\"${folder_id}\">"
-    echo "      <Component Id=\"${component}\" Guid=\"*\">"
-    echo "        <RegistryValue Root=\"HKCU\" Key=\"${REGISTRY_KEY}\" Name=\"$(xml "$name")\" Type=\"integer\""
-    echo "                       Value=\"1\" KeyPath=\"yes\"/>"
-    echo "        <RemoveFolder Id=\"rm_${folder_id}\" On=\"uninstall\"/>"
+    cat <<XML
+    <DirectoryRef Id="${folder_id}">
+      <Component Id="${component}" Guid="*">
+$(key_path "$name")
+        <RemoveFolder Id="rm_${folder_id}" On="uninstall"/>
+XML
     while read -r file; do
-      echo "        <File Id=\"$(id "f_${folder#.}/${file}")\" Name=\"$(xml "$file")\""
-      echo "              Source=\"$(source_path "${stage}/${folder#./}/${file}")\"/>"
+      cat <<XML
+        <File Id="$(id "f_${folder#.}/${file}")" Name="$(xml "$file")"
+              Source="$(source_path "${stage}/${folder#./}/${file}")"/>
+XML
     done < <(cd "$stage/$folder" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
-    echo "      </Component>"
-    echo "    </DirectoryRef>"
+    cat <<XML
+      </Component>
+    </DirectoryRef>
+XML
   done < <(cd "$stage" && find . -type d | LC_ALL=C sort)
 
   # Started in the user's documents: a file dialog opens where the user keeps files, and nothing
   # the user saves lands in the install folder.
-  echo "    <DirectoryRef Id=\"ProgramMenuFolder\">"
-  echo "      <Component Id=\"c_shortcuts\" Guid=\"*\">"
-  echo "        <RegistryValue Root=\"HKCU\" Key=\"${REGISTRY_KEY}\" Name=\"Start menu\" Type=\"integer\""
-  echo "                       Value=\"1\" KeyPath=\"yes\"/>"
+  cat <<XML
+    <DirectoryRef Id="ProgramMenuFolder">
+      <Component Id="c_shortcuts" Guid="*">
+$(key_path 'Start menu')
+XML
   for entry in "${shortcuts[@]}"; do
     IFS='|' read -r program shortcut icon description <<<"$entry"
-    echo "        <Shortcut Id=\"$(id "s_${program}")\" Name=\"$(xml "$shortcut")\""
-    echo "                  Description=\"$(xml "$description")\""
-    echo "                  Target=\"[INSTALLDIR]$(xml "$program")\" WorkingDirectory=\"PersonalFolder\""
-    echo "                  Icon=\"$(id "$(basename "$icon")")\"/>"
+    cat <<XML
+        <Shortcut Id="$(id "s_${program}")" Name="$(xml "$shortcut")"
+                  Description="$(xml "$description")" Target="[INSTALLDIR]$(xml "$program")"
+                  WorkingDirectory="PersonalFolder" Icon="$(id "$(basename "$icon")")"/>
+XML
   done
-  echo "      </Component>"
-  echo "    </DirectoryRef>"
+  cat <<XML
+      </Component>
+    </DirectoryRef>
+XML
   components+=(c_shortcuts)
 
   echo

@@ -72,7 +72,8 @@ removed=$(comm -23 <(echo "$before") <(echo "$after"))
 while read -r path; do
   case $path in
     ./windows/Installer | ./users/*/AppData/Roaming/Microsoft/Installer)
-      [ -z "$(ls -A "$WINEPREFIX/drive_c/$path")" ] || fail "left in $path: $(ls -A "$WINEPREFIX/drive_c/$path")"
+      left=$(ls -A "$WINEPREFIX/drive_c/$path")
+      [ -z "$left" ] || fail "left in $path: $left"
       ;;
     *) fail "the uninstall left $path" ;;
   esac
