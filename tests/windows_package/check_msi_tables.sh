@@ -19,7 +19,12 @@ fail() {
   failures=$((failures + 1))
 }
 # The rows of a table, tab-separated, without msiinfo's three lines of column names and types.
-rows() { msiinfo export "$msi" "$1" | tail -n +4 | tr -d '\r'; }
+# msiinfo writes a table's binary columns (the icons) as files into a folder of the current one:
+# it runs in a scratch folder.
+msi=$(realpath "$msi")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+rows() { (cd "$scratch" && msiinfo export "$msi" "$1") | tail -n +4 | tr -d '\r'; }
 property() { rows Property | awk -F'\t' -v name="$1" '$1 == name { print $2 }'; }
 version=$(awk -F'|' '$1 == "version" { print $2 }' "$package")
 
