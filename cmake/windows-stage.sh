@@ -3,9 +3,9 @@
 # Lays the Windows package out in STAGE from the build's windows-package.txt
 # (cmake/WindowsPackage.cmake): the programs; the Qt plugins in their folders; every DLL a program
 # or plugin imports that is not part of Windows, read from the import tables recursively so the
-# list follows the build; and README.txt. Every binary is stripped (the MinGW run-time comes with
-# its debugging symbols: libstdc++-6.dll alone would be 23 MB). The installer and the zip hold
-# exactly this folder.
+# list follows the build; qt.conf; and README.txt. Every binary is stripped (the MinGW run-time
+# comes with its debugging symbols: libstdc++-6.dll alone would be 23 MB). The installer and the
+# zip hold exactly this folder.
 set -euo pipefail
 package=$1 objdump=$2 strip=$3 stage=$4
 
@@ -52,6 +52,15 @@ while [ ${#pending[@]} -gt 0 ]; do
     done
   done < <(imports "$file")
 done
+
+# Qt looks for its plugins beside the programs only. Without this file it would also look in a
+# plugins folder beside the folder of Qt6Core.dll (this Qt is relocatable), which once installed
+# is %LOCALAPPDATA%\Programs\plugins: not the package's, and any program can fill it.
+cat >"$stage/qt.conf" <<'TEXT'
+[Paths]
+Prefix = .
+Plugins = .
+TEXT
 
 # The shortcuts as a sentence says them: "A", "A" and "B", "A", "B" and "C".
 menu_entries=''
