@@ -34,9 +34,9 @@ source_path() { xml "$(realpath -m --relative-to="$here" "$1")"; }
 id() { printf '%s' "${1//[^A-Za-z0-9_.]/_}"; }
 folder_id() { if [ "$1" = . ]; then printf INSTALLDIR; else printf 'dir_%s' "$(id "${1#./}")"; fi; }
 
-# The first program with a shortcut (the window) gives the product its icon in the list of
-# installed programs.
-shortcuts=() icons=()
+# The shortcuts and their icons. The program whose shortcut bears the product's name (the window)
+# gives the product its icon in the list of installed programs.
+shortcuts=() icons=() product_icon=''
 declare -A seen_icons=()
 while IFS='|' read -r kind file shortcut icon description; do
   case $kind in
@@ -46,11 +46,12 @@ while IFS='|' read -r kind file shortcut icon description; do
       shortcuts+=("$(basename "$file")|$shortcut|$icon|$description")
       [ -n "${seen_icons[$icon]:-}" ] || icons+=("$icon")
       seen_icons[$icon]=1
+      [ "$shortcut" != "$PRODUCT" ] || product_icon=$icon
       ;;
   esac
 done <"$package"
-if [ ${#shortcuts[@]} -eq 0 ]; then
-  echo "windows-msi.sh: no program in $package has a Start menu shortcut" >&2
+if [ -z "$product_icon" ]; then
+  echo "windows-msi.sh: no program in $package has the shortcut '$PRODUCT'" >&2
   exit 1
 fi
 
@@ -76,7 +77,7 @@ components=()
     <MajorUpgrade DowngradeErrorMessage="A newer version of [ProductName] is already installed."/>
     <Media Id="1" Cabinet="files.cab" EmbedCab="yes"/>
 
-    <Property Id="ARPPRODUCTICON" Value="$(id "$(basename "${icons[0]}")")"/>
+    <Property Id="ARPPRODUCTICON" Value="$(id "$(basename "$product_icon")")"/>
     <Property Id="ARPCOMMENTS" Value="Configures GPS trackers over a serial port."/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[INSTALLDIR]"/>

@@ -82,9 +82,10 @@ Configures a GPS tracker over a serial (COM) port.
 
 Installing
   corvel-config-${version}-windows-x64.msi installs for the current user only, without
-  administrator rights, into %LOCALAPPDATA%\\Programs\\Corvel Config, and adds ${menu_entries}
-  to the Start menu. A newer installer replaces an older version in place. Uninstall it from
-  Settings > Apps (or Control Panel > Programs and Features), or with
+  administrator rights, into %LOCALAPPDATA%\\Programs\\Corvel Config.
+  It adds ${menu_entries} to the Start menu.
+  A newer installer replaces an older version in place. Uninstall it from Settings > Apps (or
+  Control Panel > Programs and Features), or with
   msiexec /x corvel-config-${version}-windows-x64.msi. The zip holds the same folder: unzip it
   anywhere and start corvel-config.exe; nothing is installed and nothing is written to the
   registry.
