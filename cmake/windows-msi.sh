@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # windows-msi.sh PACKAGE_TXT STAGE MSI [VERSION]
-# Builds the Windows installer MSI from the staged package (cmake/windows-stage.sh): the source
-# MSI minus .msi plus .wxs is written from the stage's files and windows-package.txt's programs,
-# then wixl builds it. VERSION, when given, stands in for the package's own.
+# Builds the Windows installer MSI from the staged package (cmake/windows-stage.sh): its WiX
+# source (MSI's name with .wxs) is written from the stage's files and windows-package.txt's
+# programs, then wixl builds it. VERSION, when given, stands in for the package's own.
 #
 # The installer is per user: no administrator rights, everything in the user's profile and
 # HKEY_CURRENT_USER. Files go to %LOCALAPPDATA%\Programs\Corvel Config in the stage's layout, one
@@ -14,6 +14,7 @@
 set -euo pipefail
 package=$1 stage=$2 msi=$3 version=${4:-}
 wxs=${msi%.msi}.wxs
+mkdir -p "$(dirname "$wxs")"
 
 # The same for every version, for ever: Windows Installer finds the older versions by it.
 UPGRADE_CODE=8C072909-9915-4F60-B97C-EBEA43A02332
@@ -21,9 +22,11 @@ PRODUCT='Corvel Config'
 PUBLISHER='Corvel Config'
 REGISTRY_KEY='Software\Corvel Config'
 
+# Text for an XML attribute. The replacements are quoted: unquoted, bash 5.2 reads '&' in them
+# as the text matched.
 xml() {
   local text=$1
-  text=${text//&/&amp;} text=${text//</&lt;} text=${text//>/&gt;} text=${text//\"/&quot;}
+  text=${text//&/"&amp;"} text=${text//</"&lt;"} text=${text//>/"&gt;"} text=${text//\"/"&quot;"}
   printf '%s' "$text"
 }
 # wixl takes no absolute source paths: every file is named relative to the .wxs, which wixl is
