@@ -34,9 +34,10 @@ endfunction()
 # the one before it (Windows Installer compares the first three numbers only).
 set(CORVEL_VERSION_PATCH 0 CACHE STRING
     "Third number of the version of the Windows programs and their installer")
+# The installer finds the versions up to its own as those below the next one: 65535 has none.
 if(NOT CORVEL_VERSION_PATCH MATCHES "^(0|[1-9][0-9]?[0-9]?[0-9]?[0-9]?)$"
-   OR CORVEL_VERSION_PATCH GREATER 65535)
-  message(FATAL_ERROR "CORVEL_VERSION_PATCH is '${CORVEL_VERSION_PATCH}': a number from 0 to 65535")
+   OR CORVEL_VERSION_PATCH GREATER 65534)
+  message(FATAL_ERROR "CORVEL_VERSION_PATCH is '${CORVEL_VERSION_PATCH}': a number from 0 to 65534")
 endif()
 set(CORVEL_WINDOWS_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
 set(CORVEL_WINDOWS_VERSION_MINOR ${PROJECT_VERSION_MINOR})

@@ -9,8 +9,9 @@
 # component per folder, each kept by a value under HKCU\Software\Corvel Config (a per-user
 # component's key path is in the user's registry, not a file), and each removes its folder when it
 # goes. Each build is a new product (a new ProductCode) with one UpgradeCode for every version,
-# so a newer installer removes the older version before it installs (a major upgrade) and an
-# older one refuses to run over a newer. No dialogs: the install runs as it is started.
+# so an installer removes an installed older version, or another build of its own version, before
+# it installs (a major upgrade), and refuses to run over a newer one. No dialogs: the install runs
+# as it is started.
 set -euo pipefail
 package=$1 stage=$2 msi=$3 version=${4:-}
 wxs=${msi%.msi}.wxs
@@ -53,6 +54,11 @@ while IFS='|' read -r kind file shortcut icon description; do
       ;;
   esac
 done <"$package"
+if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || [ "${version##*.}" -ge 65535 ]; then
+  echo "windows-msi.sh: version '$version' is not major.minor.patch with patch below 65535" >&2
+  exit 1
+fi
+next_version=${version%.*}.$((${version##*.} + 1))
 if [ -z "$product_icon" ]; then
   echo "windows-msi.sh: no program in $package has the shortcut '$PRODUCT'" >&2
   exit 1
@@ -77,7 +83,16 @@ components=()
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
              Description="${PRODUCT} ${version}" Manufacturer="${PUBLISHER}"
              Comments="Configures GPS trackers over a serial port."/>
-    <MajorUpgrade DowngradeErrorMessage="A newer version of [ProductName] is already installed."/>
+    <!-- A major upgrade, written out: wixl 0.101's MajorUpgrade leaves another build of the same
+         version installed beside this one, and its UpgradeVersion ignores IncludeMaximum, so
+         "up to this version" is "below the next". Windows Installer compares three numbers. -->
+    <Upgrade Id="${UPGRADE_CODE}">
+      <UpgradeVersion Property="OLDER_FOUND" Minimum="0.0.0" IncludeMinimum="yes"
+                      Maximum="${next_version}" IncludeMaximum="no"/>
+      <UpgradeVersion Property="NEWER_FOUND" Minimum="${version}" IncludeMinimum="no"
+                      OnlyDetect="yes"/>
+    </Upgrade>
+    <Condition Message="A newer version of [ProductName] is already installed.">NOT NEWER_FOUND</Condition>
     <Media Id="1" Cabinet="files.cab" EmbedCab="yes"/>
 
     <Property Id="ARPPRODUCTICON" Value="$(id "$(basename "$product_icon")")"/>
@@ -88,6 +103,8 @@ components=()
       <!-- Right after CostFinalize, where INSTALLDIR is known; wixl 0.101 places After= and
            Before= actions wrongly, so the number is given. -->
       <Custom Action="SetInstallLocation" Sequence="1001"/>
+      <!-- The older version goes first, whole, before anything of this one is installed. -->
+      <RemoveExistingProducts Sequence="1401"/>
     </InstallExecuteSequence>
 XML
   for icon in "${icons[@]}"; do

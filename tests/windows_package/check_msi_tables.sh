@@ -33,13 +33,15 @@ version=$(awk -F'|' '$1 == "version" { print $2 }' "$package")
 [ "$(property UpgradeCode)" = "$UPGRADE_CODE" ] || fail "UpgradeCode $(property UpgradeCode)"
 [[ "$(property ProductCode)" =~ $GUID ]] || fail "ProductCode '$(property ProductCode)'"
 [ "$(property ProductName)" = 'Corvel Config' ] || fail "ProductName '$(property ProductName)'"
-[ -n "$(property Manufacturer)" ] || fail "no Manufacturer, which is the publisher in the programs list"
+[ -n "$(property Manufacturer)" ] || fail "no Manufacturer: the publisher in the programs list"
 rows Icon | cut -f1 | grep -qxF "$(property ARPPRODUCTICON)" ||
   fail "ARPPRODUCTICON '$(property ARPPRODUCTICON)' is not an icon of the Icon table"
 
 # Per user: ALLUSERS not 1 (nor 2, which lets the installer choose), and the summary's word count
 # says that no elevation is needed (bit 8).
-case "$(property ALLUSERS)" in 1 | 2) fail "ALLUSERS=$(property ALLUSERS): a per-machine install" ;; esac
+case "$(property ALLUSERS)" in
+  1 | 2) fail "ALLUSERS=$(property ALLUSERS): a per-machine install" ;;
+esac
 word_count=$(msiinfo suminfo "$msi" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
 (((word_count & 8) != 0)) || fail "the summary's word count ${word_count} asks for elevation"
 
@@ -84,26 +86,45 @@ done < <(rows Component | tr '\t' '|')
 wanted=$(awk -F'|' '$1 == "program" && $3 != "" {
                       n = split($2, p, "/"); print $3 "\t[INSTALLDIR]" p[n] }' "$package" |
   LC_ALL=C sort)
-shortcuts=$(rows Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" { print $3 "\t" $5 }' | LC_ALL=C sort)
+shortcuts=$(rows Shortcut | awk -F'\t' '$2 == "ProgramMenuFolder" { print $3 "\t" $5 }' |
+  LC_ALL=C sort)
 [ "$shortcuts" = "$wanted" ] || fail "shortcuts:"$'\n'"${shortcuts}"$'\n'"not:"$'\n'"${wanted}"
 while read -r icon; do
   rows Icon | cut -f1 | grep -qxF "$icon" || fail "a shortcut's icon $icon is not in the Icon table"
 done < <(rows Shortcut | cut -f9)
 
-# A major upgrade: a row finding every older version to remove (no OnlyDetect, bit 2), a row
-# detecting a newer one, which a launch condition refuses; the older version is removed before
-# this one is installed (between InstallValidate and InstallInitialize), so no file of it stays.
-rows Upgrade | awk -F'\t' -v code="$UPGRADE_CODE" -v v="$version" '
-  $1 == code && $2 == "" && $3 == v && int($5 / 2) % 2 == 0 { found = 1 } END { exit !found }' ||
-  fail "no Upgrade row removing the versions before $version"
-newer=$(rows Upgrade | awk -F'\t' -v code="$UPGRADE_CODE" -v v="$version" '
-  $1 == code && $2 == v && $3 == "" && int($5 / 2) % 2 == 1 { print $7 }')
-[ -n "$newer" ] || fail "no Upgrade row detecting a version after $version"
-[ -z "$newer" ] || rows LaunchCondition | cut -f1 | grep -qxF "NOT ${newer}" ||
-  fail "no launch condition refusing to run over a newer version"
+# A major upgrade: a row finds every installed version up to this one, another build of this
+# version too, to remove it, and none after it; a detect-only row (OnlyDetect, bit 2) finds a
+# newer one, which a launch condition refuses. VERSION_MIN/MAX_INCLUSIVE are bits 256 and 512.
+next_version=${version%.*}.$((${version##*.} + 1))
+upgrade_rows() {
+  rows Upgrade | awk -F'\t' -v code="$UPGRADE_CODE" -v only_detect="$1" -v v="$2" '
+    function compare(a, b,   x, y, i) {
+      split(a, x, "."); split(b, y, ".")
+      for (i = 1; i <= 3; i++) if (x[i] + 0 != y[i] + 0) return x[i] + 0 < y[i] + 0 ? -1 : 1
+      return 0
+    }
+    function finds(min, max, attributes,   low, high) {
+      low = min == "" ? 1 : compare(v, min)
+      high = max == "" ? -1 : compare(v, max)
+      if (low < 0 || (low == 0 && int(attributes / 256) % 2 == 0)) return 0
+      return high < 0 || (high == 0 && int(attributes / 512) % 2 == 1)
+    }
+    $1 == code && int($5 / 2) % 2 == only_detect && finds($2, $3, $5) { print $7 }'
+}
+for found in 0.0.0 "$version"; do
+  [ -n "$(upgrade_rows 0 "$found")" ] || fail "installing $version does not remove $found"
+done
+[ -z "$(upgrade_rows 0 "$next_version")" ] || fail "installing $version removes $next_version"
+[ -z "$(upgrade_rows 1 "$version")" ] || fail "$version is refused over itself"
+newer=$(upgrade_rows 1 "$next_version")
+[ -n "$newer" ] && rows LaunchCondition | cut -f1 | grep -qxF "NOT ${newer}" ||
+  fail "installing $version over $next_version is not refused"
+# The older version goes first, whole, before anything of this one is installed.
 sequence() { rows InstallExecuteSequence | awk -F'\t' -v a="$1" '$1 == a { print $3 }'; }
 remove=$(sequence RemoveExistingProducts)
-[ -n "$remove" ] && ((remove > $(sequence InstallValidate) && remove < $(sequence InstallInitialize))) ||
+[ -n "$remove" ] &&
+  ((remove > $(sequence InstallValidate) && remove < $(sequence InstallInitialize))) ||
   fail "RemoveExistingProducts at '${remove}', not between InstallValidate and InstallInitialize"
 
 [ "$failures" -eq 0 ] || exit 1
