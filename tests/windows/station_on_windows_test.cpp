@@ -151,6 +151,15 @@ TEST(SerialCommWatch, AValueThatNamesAnotherPortIsThatPortPluggedAndTheFormerGon
   ASSERT_TRUE(RunUntil([&] { return heard.Unplugged("COM38"); }));
 }
 
+TEST(SerialCommWatch, AStationAskedToWatchAFolderDoesNotStart) {
+  StationPlan plan;
+  plan.watchDir = QStringLiteral("C:\\slots");
+  Station station(plan);
+  std::string error;
+  EXPECT_FALSE(station.Start(error));
+  EXPECT_NE(error.find("not supported on Windows"), std::string::npos) << error;
+}
+
 TEST(Win32PortPlace, OnUsbWhenTheDeviceOrTheOneItSitsDirectlyUnderIsEnumeratedByUsb) {
   struct Case {
     const char* what;
