@@ -1,7 +1,8 @@
 // The station on Windows, under Wine: a tracker is plugged as a USB serial adapter's driver plugs
 // it, a value added to the registry's serial-device map by another process (reg.exe) naming a COM
 // port that the prefix maps to tracker-sim's pseudo-terminal (with_tracker.sh), and unplugged by
-// the value's removal. Every case shares the Wine prefix with the tests running beside it: each
+// the value's removal; a port of the machine's own is a device registered with SetupAPI. Every
+// case shares the Wine prefix with the tests running beside it: each
 // uses value names and COM names of its own and looks only at what concerns them.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <set>
 #include <string>
@@ -19,6 +21,12 @@
 #include "station/serialcomm_watch.h"
 #include "station/station.h"
 #include "station/win32_port_place.h"
+
+// After the rest: its macros collide with names elsewhere.
+#include <windows.h>
+// After <windows.h>, which they need.
+#include <devguid.h>
+#include <setupapi.h>
 
 namespace corvel {
 namespace {
@@ -95,6 +103,62 @@ struct Heard {
     return std::ranges::find(unplugged, slot) != unplugged.end();
   }
 };
+
+// A port of the machine's own, as SetupAPI lists it: a device of the ports class enumerated by
+// ROOT, with its COM name. Removed again when the case ends.
+class MachinePort {
+ public:
+  explicit MachinePort(const wchar_t* comName) {
+    devices = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
+    device.cbSize = sizeof(device);
+    registered = devices != INVALID_HANDLE_VALUE &&
+                 SetupDiCreateDeviceInfoW(devices, L"PORTS", &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                          DICD_GENERATE_ID, &device) != FALSE &&
+                 SetupDiRegisterDeviceInfo(devices, &device, 0, nullptr, nullptr, nullptr) != FALSE;
+    if (!registered) return;
+    HKEY key =
+        SetupDiCreateDevRegKeyW(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, nullptr, nullptr);
+    if (key == INVALID_HANDLE_VALUE) return;
+    const auto size = static_cast<DWORD>((std::wcslen(comName) + 1) * sizeof(wchar_t));
+    named = RegSetValueExW(key, L"PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(comName),
+                           size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  ~MachinePort() {
+    if (registered) SetupDiRemoveDevice(devices, &device);
+    if (devices != INVALID_HANDLE_VALUE) SetupDiDestroyDeviceInfoList(devices);
+  }
+  MachinePort(const MachinePort&) = delete;
+  MachinePort& operator=(const MachinePort&) = delete;
+
+  bool Ready() const { return registered && named; }
+
+ private:
+  HDEVINFO devices = INVALID_HANDLE_VALUE;
+  SP_DEVINFO_DATA device{};
+  bool registered = false;
+  bool named = false;
+};
+
+TEST(SerialCommWatch, APortSetupApiPlacesOffUsbIsLeftAloneOneItDoesNotKnowIsTaken) {
+  MachinePort machinePort(L"COM39");
+  ASSERT_TRUE(machinePort.Ready());
+  const auto place = FindPortPlace("COM39");
+  ASSERT_TRUE(place.has_value());
+  EXPECT_FALSE(place->onUsb);
+  EXPECT_FALSE(FindPortPlace("COM40").has_value());
+
+  MapValues map;
+  SerialCommWatch watch;
+  Heard heard({"COM39", "COM40"});
+  heard.Listen(watch);
+  std::string error;
+  ASSERT_TRUE(watch.Start(false, error)) << error;
+  map.Add(QStringLiteral("\\Device\\CorvelTestMachinePort"), "COM39");
+  map.Add(QStringLiteral("\\Device\\CorvelTestUnknownPort"), "COM40");
+  ASSERT_TRUE(RunUntil([&] { return heard.PluggedIn("COM40"); }));
+  EXPECT_FALSE(heard.PluggedIn("COM39"));
+}
 
 TEST(SerialCommWatch, PortsPresentAtTheStartAreLeftAloneUnlessIncludePresent) {
   struct Case {
