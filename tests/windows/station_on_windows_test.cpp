@@ -2,8 +2,8 @@
 // it, a value added to the registry's serial-device map by another process (reg.exe) naming a COM
 // port that the prefix maps to tracker-sim's pseudo-terminal (with_tracker.sh), and unplugged by
 // the value's removal; a port of the machine's own is a device registered with SetupAPI. Every
-// case shares the Wine prefix with the tests running beside it: each
-// uses value names and COM names of its own and looks only at what concerns them.
+// case shares the Wine prefix with the tests running beside it: each uses value names and COM
+// names of its own and looks only at what concerns them.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
