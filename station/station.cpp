@@ -7,15 +7,39 @@
 #include "session/port_run.h"
 #include "session/progress_text.h"
 #include "session/report_json.h"
-#include "station/folder_watch.h"
 #include "station/open_retry.h"
+
+#ifdef _WIN32
+#include "station/serialcomm_watch.h"
+#else
+#include "station/folder_watch.h"
 #include "station/udev_watch.h"
+#endif
 
 namespace corvel {
 namespace {
 
 constexpr std::string_view READ_INFO = "read_info";
 constexpr std::string_view INTERRUPTED = "interrupted";
+
+// The system's USB serial adapters (udev on Linux, the registry's serial-device map on Windows),
+// or the entries of a watched folder (Linux only); none, with the reason, when there is no such
+// watch here.
+std::unique_ptr<SlotWatch> WatchFor(const QString& watchDir, std::string& error) {
+#ifdef _WIN32
+  if (!watchDir.isEmpty()) {
+    error =
+        "a watched folder is not supported on Windows: trackers are seen as their USB serial "
+        "adapters appear";
+    return nullptr;
+  }
+  return std::make_unique<SerialCommWatch>();
+#else
+  (void)error;
+  if (watchDir.isEmpty()) return std::make_unique<UdevWatch>();
+  return std::make_unique<FolderWatch>(watchDir);
+#endif
+}
 
 }  // namespace
 
@@ -47,11 +71,8 @@ bool Station::Start(std::string& error) {
     error = "cannot make the trace folder " + plan.traceDir.toStdString();
     return false;
   }
-  if (plan.watchDir.isEmpty()) {
-    watch = std::make_unique<UdevWatch>();
-  } else {
-    watch = std::make_unique<FolderWatch>(plan.watchDir);
-  }
+  watch = WatchFor(plan.watchDir, error);
+  if (!watch) return false;
   watch->onPlugged = [this](const PluggedEntry& entry) { Plugged(entry); };
   watch->onUnplugged = [this](const std::string& name) { Unplugged(name); };
   watch->onNotice = [this](const std::string& line) { Notice(line); };

@@ -1,7 +1,8 @@
 // The provisioning station: trackers configured the moment they are plugged in. A slot watch
-// (a watched folder, or the system's USB serial adapters through udev) reports trackers
-// plugged and unplugged; every appearance is one session on its own PortRun, all on this
-// thread's event loop, so a slow tracker never holds up another slot.
+// (a watched folder, or the system's USB serial adapters: udev on Linux, the registry's
+// serial-device map on Windows) reports trackers plugged and unplugged; every appearance is one
+// session on its own PortRun, all on this thread's event loop, so a slow tracker never holds up
+// another slot.
 //
 //   plugged ─► [paused: Waiting] ─► open (retried up to 2 s) ─► session ─► onSessionFinished
 //   unplugged mid-session ─► "line lost" at once          stays plugged ─► not configured again
@@ -39,7 +40,7 @@ struct PluggedEntry;
 struct StationPlan {
   std::vector<ProfileStep> steps;  // after Read Info, as for corvel-provision
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
-  QString watchDir;                // empty: the system's USB serial adapters (udev)
+  QString watchDir;                // empty: the system's USB serial adapters; Linux only
   bool includePresent = false;
   SessionHistory* history = nullptr;  // every session recorded there; null: none
   RecordStamp stamp;                  // the station's and the profile's names in each record
@@ -53,7 +54,8 @@ class Station final : public QObject {
   Station(StationPlan plan, QObject* parent = nullptr);
   ~Station() override;
 
-  // Begins watching. False with the reason when the folder (or udev) cannot be watched.
+  // Begins watching. False with the reason when the folder (or the adapters) cannot be watched,
+  // or a folder is asked for on Windows.
   bool Start(std::string& error);
   // Paused: no new session starts; running ones finish; trackers plugged meanwhile wait
   // (SlotPhase::Waiting) and start on resume.
