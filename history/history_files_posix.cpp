@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 
@@ -88,8 +89,10 @@ void MakePrivateFile(const QString& path) {
 
 // Linked, not renamed: link() fails when `path` exists, where rename() would replace it.
 bool PlaceNewFile(const QString& path, const QByteArray& bytes) {
-  const QByteArray temporary =
-      QFile::encodeName(path + QStringLiteral(".new-") + QString::number(::getpid()));
+  const QByteArray temporary = QFile::encodeName(
+      path + QStringLiteral(".new-%1-%2")
+                 .arg(::getpid())
+                 .arg(qulonglong{QRandomGenerator::global()->generate()}, 8, 16, QLatin1Char('0')));
   const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const char* data = bytes.constData();

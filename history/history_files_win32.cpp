@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QString>
 #include <algorithm>
 
@@ -115,8 +116,10 @@ void MakePrivateFile(const QString& path) {
 // replacing one would swap the key under a process that has read it already.
 bool PlaceNewFile(const QString& path, const QByteArray& bytes) {
   const std::wstring target = WidePath(path);
-  const std::wstring temporary =
-      WidePath(path + QStringLiteral(".new-") + QString::number(::GetCurrentProcessId()));
+  const std::wstring temporary = WidePath(
+      path + QStringLiteral(".new-%1-%2")
+                 .arg(::GetCurrentProcessId())
+                 .arg(qulonglong{QRandomGenerator::global()->generate()}, 8, 16, QLatin1Char('0')));
   const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
