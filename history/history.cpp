@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QSqlDatabase>
 #include <cstdio>
 
 #include "history/history_key.h"
@@ -18,6 +19,10 @@ std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string&
   if (options.journal.isEmpty()) options.journal = DefaultHistoryJournalPath();
   auto key = LoadHistoryKey(options.keyFile, error);
   if (!key) return nullptr;
+  // Qt SQL's drivers are found here, on the thread that opens the history, not first by the
+  // worker: under Wine a program whose driver plugins were first loaded by a thread that ended
+  // before it did never finished exiting.
+  QSqlDatabase::drivers();
   auto history = std::make_unique<History>(Made{}, options, *place, *key);
   bool opened = false;
   HistoryWorker* worker = history->worker.get();

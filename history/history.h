@@ -38,7 +38,7 @@ struct HistoryOptions : HistoryChoice {
       : HistoryChoice(chosen), program(std::move(programName)) {}
 
   std::string program;  // the program's name, which its messages start with ("corvel-station")
-  QString journal;      // empty: $XDG_DATA_HOME/corvel-config/history.journal
+  QString journal;      // empty: the default journal (DefaultHistoryJournalPath)
 };
 
 class History final : public QObject, public SessionHistory {

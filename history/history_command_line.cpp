@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "command_line/standard_options.h"
+#include "session/history_choice.h"
 
 namespace corvel {
 namespace {
@@ -16,9 +17,7 @@ constexpr auto DESCRIPTION =
     "tracker was given which settings, where, and how it went. The settings appear as a keyed "
     "fingerprint, never as values; no password is ever kept.\n"
     "\n"
-    "DB is an SQLite file (default: $XDG_DATA_HOME/corvel-config/history.sqlite) or "
-    "postgresql://[user@][host][:port]/dbname; the password comes from ~/.pgpass, PGPASSWORD or "
-    "a service file. Records still waiting in the local journal are written to DB first.\n"
+    "%1 Records still waiting in the local journal are written to DB first.\n"
     "\n"
     "Formats: table (aligned columns on a terminal, tab-separated otherwise), csv (a header "
     "line of the keys; steps as JSON text in one column), jsonl (one JSON object per record). "
@@ -27,6 +26,18 @@ constexpr auto DESCRIPTION =
     "\n"
     "Exit status: 0 listed (even nothing), 2 a usage error or a history that does not exist or "
     "cannot be read.";
+
+// What DB may be in this platform's build.
+#ifdef Q_OS_WIN
+constexpr auto DB_TEXT =
+    "DB is an SQLite file (default: %LOCALAPPDATA%\\corvel-config\\history.sqlite); PostgreSQL is "
+    "not available in the Windows build.";
+#else
+constexpr auto DB_TEXT =
+    "DB is an SQLite file (default: $XDG_DATA_HOME/corvel-config/history.sqlite) or "
+    "postgresql://[user@][host][:port]/dbname; the password comes from ~/.pgpass, PGPASSWORD or "
+    "a service file.";
+#endif
 
 bool IsImei(const QString& text) {
   static const QRegularExpression IMEI(QStringLiteral("^[0-9]{15}$"));
@@ -61,12 +72,13 @@ std::optional<QString> SinceAsUtcText(const QString& text) {
 
 HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(QString::fromLatin1(DESCRIPTION));
+  parser.setApplicationDescription(
+      QString::fromLatin1(DESCRIPTION).arg(QString::fromLatin1(DB_TEXT)));
   StandardOptions standard(PROGRAM, parser);
-  const QCommandLineOption history(QStringLiteral("history"),
-                                   QStringLiteral("The history to list (SQLite file or "
-                                                  "postgresql://[user@][host][:port]/dbname)."),
-                                   QStringLiteral("DB"));
+  const QCommandLineOption history(
+      QStringLiteral("history"),
+      QStringLiteral("The history to list: %1.").arg(QLatin1String(HISTORY_DB_HELP)),
+      QStringLiteral("DB"));
   const QCommandLineOption imei(QStringLiteral("imei"),
                                 QStringLiteral("Only the tracker with this IMEI (15 digits)."),
                                 QStringLiteral("IMEI"));

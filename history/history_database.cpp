@@ -1,8 +1,5 @@
 #include "history/history_database.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +9,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+
+#include "history/history_files.h"
 
 namespace corvel {
 namespace {
@@ -111,10 +110,8 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
         error = Fail("cannot be made", QStringLiteral("its folder cannot be made"));
         return false;
       }
-      // Made here with mode 600 so that SQLite's own files (-wal, -shm) follow it.
-      const int fd = ::open(QFile::encodeName(place.path).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0) ::close(fd);
+      // Made here, the owner's alone, so that SQLite's own files (-wal, -shm) follow it.
+      MakePrivateFile(place.path);
     }
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection);

@@ -1,78 +1,13 @@
 #include "history/history_journal.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
-#include <cerrno>
-#include <cstring>
+
+#include "history/history_files.h"
 
 namespace corvel {
 namespace {
-
-// The journal's file, open and locked for as long as this lives.
-class LockedFile {
- public:
-  explicit LockedFile(const QString& path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
-  ~LockedFile() {
-    if (fd >= 0) ::close(fd);  // releases the lock
-  }
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-
-  bool Ok() const { return fd >= 0; }
-
-  QByteArray ReadAll() const {
-    QByteArray all;
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-      const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-      if (got <= 0) break;
-      all.append(buffer, got);
-      offset += got;
-    }
-    return all;
-  }
-
-  bool EndsMidLine() const {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_size == 0) return false;
-    char last = '\n';
-    return ::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n';
-  }
-
-  bool Write(const QByteArray& bytes) const {
-    const char* data = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-      const ssize_t written = ::write(fd, data, left);
-      if (written <= 0) return false;
-      data += written;
-      left -= static_cast<std::size_t>(written);
-    }
-    return true;
-  }
-
-  bool Sync() const { return ::fsync(fd) == 0; }
-  void Empty() const { [[maybe_unused]] const int emptied = ::ftruncate(fd, 0); }
-
- private:
-  int fd = -1;
-};
 
 QByteArray Line(const QJsonObject& object) {
   return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -105,7 +40,7 @@ bool HistoryJournal::Append(const QString& place, const HistoryRecord& record, s
   // After a torn line, the new entry starts on a line of its own.
   if (file.Ok() && file.EndsMidLine()) bytes.prepend('\n');
   if (!file.Ok() || !file.Write(bytes) || !file.Sync()) {
-    error = "cannot write the history journal " + path.toStdString() + ": " + std::strerror(errno);
+    error = "cannot write the history journal " + path.toStdString() + ": " + LastFileError();
     return false;
   }
   return true;

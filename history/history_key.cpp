@@ -1,8 +1,5 @@
 #include "history/history_key.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,21 +7,13 @@
 #include <QRandomGenerator>
 #include <array>
 
+#include "history/history_files.h"
+
 namespace corvel {
 namespace {
 
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// A fresh key under a temporary name, then linked to `path`: a second process making the key at
-// the same moment either wins or reads the whole key of the first, never half of it.
+// A fresh key, made so that a second process making it at the same moment either wins or reads
+// the whole key of the first, never half of it.
 bool MakeKey(const QString& path, std::string& error) {
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
     error = "cannot make the folder of the history key " + path.toStdString();
@@ -32,22 +21,12 @@ bool MakeKey(const QString& path, std::string& error) {
   }
   std::array<quint32, HISTORY_KEY_BYTES / 4> words{};
   QRandomGenerator::system()->fillRange(words.data(), words.size());
-  const QByteArray temporary =
-      QFile::encodeName(path + QStringLiteral(".new-") + QString::number(::getpid()));
-  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  const QByteArray key(reinterpret_cast<const char*>(words.data()), HISTORY_KEY_BYTES);
+  if (!PlaceNewFile(path, key)) {
     error = "cannot make the history key " + path.toStdString();
     return false;
   }
-  const bool written =
-      WriteAll(fd, reinterpret_cast<const char*>(words.data()), HISTORY_KEY_BYTES) &&
-      ::fsync(fd) == 0;
-  ::close(fd);
-  const bool linked =
-      written && (::link(temporary.constData(), QFile::encodeName(path)) == 0 || errno == EEXIST);
-  ::unlink(temporary.constData());
-  if (!linked) error = "cannot write the history key " + path.toStdString();
-  return linked;
+  return true;
 }
 
 }  // namespace

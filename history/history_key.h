@@ -1,7 +1,8 @@
-// The key of the history's fingerprints: 32 random bytes in a file of mode 600, made on first
-// use, never stored in the database. A fingerprint is an HMAC-SHA256 over every frame sent, so
-// the database holds nothing from which a setting, a password least of all, can be found by
-// trying values; stations that share a history share this file.
+// The key of the history's fingerprints: 32 random bytes in a file of its owner's alone (mode 600;
+// on Windows the profile folder's inherited permissions), made on first use, never stored in the
+// database. A fingerprint is an HMAC-SHA256 over every frame sent, so the database holds nothing
+// from which a setting, a password least of all, can be found by trying values; stations that share
+// a history share this file.
 #pragma once
 
 #include <QByteArray>

@@ -17,8 +17,21 @@ std::string PasswordMessage() {
          "PGPASSWORD environment variable, or a service file (PGSERVICEFILE)";
 }
 
+// On Windows both locations are the user's local application data, stated here rather than
+// left to Qt's mapping: %LOCALAPPDATA% when it names a folder (as Windows sets it), else the
+// known folder Qt finds. On Linux the XDG folders, through Qt.
+QString BaseFolder([[maybe_unused]] QStandardPaths::StandardLocation location) {
+#ifdef Q_OS_WIN
+  const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+  if (!local.isEmpty() && QDir::isAbsolutePath(local)) return local;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+  return QStandardPaths::writableLocation(location);
+#endif
+}
+
 QString InFolder(QStandardPaths::StandardLocation location, const char* name) {
-  return QDir(QStandardPaths::writableLocation(location))
+  return QDir(BaseFolder(location))
       .filePath(QString::fromLatin1(FOLDER) + u'/' + QString::fromLatin1(name));
 }
 
@@ -86,7 +99,16 @@ QString HistoryPlace::Text() const {
   return text + u'/' + database;
 }
 
+std::optional<std::string> HistoryKindUnavailable(const QString& text) {
+  if (POSTGRES_HISTORY || !text.startsWith(QLatin1String(SCHEME))) return std::nullopt;
+  return "PostgreSQL is not available in the Windows build: give the history as an SQLite file";
+}
+
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error) {
+  if (auto unavailable = HistoryKindUnavailable(text)) {
+    error = std::move(*unavailable);
+    return std::nullopt;
+  }
   if (text.startsWith(QLatin1String(SCHEME))) return ParsePostgres(text, error);
   if (text.contains(QStringLiteral("://"))) {
     error = "the DB string " + text.toStdString() +

@@ -23,14 +23,24 @@ struct HistoryPlace {
   QString Text() const;
 };
 
-// `text` empty: the default file. Nullopt with the reason for a string that cannot be used.
+// Whether this build can reach a PostgreSQL history: a property of the build (Qt's PostgreSQL
+// driver is part of it on Linux, not on Windows), never probed at run time.
+inline constexpr bool POSTGRES_HISTORY = CORVEL_POSTGRES_HISTORY;
+
+// Why this build cannot use the DB string `text` (one line, without the program's name: a
+// postgresql:// string without POSTGRES_HISTORY); nullopt when it may be tried. Every program
+// that takes a DB string refuses with it, with status 2.
+std::optional<std::string> HistoryKindUnavailable(const QString& text);
+
+// `text` empty: the default file. Nullopt with the reason for a string that cannot be used,
+// HistoryKindUnavailable's included.
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error);
 
-// $XDG_DATA_HOME/corvel-config/history.sqlite
-QString DefaultHistoryPath();
-// $XDG_CONFIG_HOME/corvel-config/history.key
-QString DefaultHistoryKeyPath();
-// $XDG_DATA_HOME/corvel-config/history.journal
-QString DefaultHistoryJournalPath();
+// The default files, all made on first use. Linux: the history and the journal in
+// $XDG_DATA_HOME/corvel-config, the key in $XDG_CONFIG_HOME/corvel-config. Windows: all three in
+// %LOCALAPPDATA%\corvel-config.
+QString DefaultHistoryPath();         // history.sqlite
+QString DefaultHistoryKeyPath();      // history.key
+QString DefaultHistoryJournalPath();  // history.journal
 
 }  // namespace corvel

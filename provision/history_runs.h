@@ -1,7 +1,10 @@
-// The runs of corvel-provision that use the provisioning history and the station: Linux only,
-// since the history needs Qt SQL and the station udev or inotify.
+// The fleet run of corvel-provision with its provisioning history, on every platform, and the
+// history's opening and closing that the station's run (--watch) shares.
 #pragma once
 
+#include <memory>
+
+#include "history/history.h"
 #include "provision/fleet_program.h"
 
 namespace corvel {
@@ -10,7 +13,10 @@ namespace corvel {
 // history cannot be used.
 int RunRecorded(const ProvisionCommandLine& line, const ProvisionInput& input);
 
-// --watch: the station, until Ctrl+C (or its folder goes away).
-int Watch(const ProvisionCommandLine& line, const ProvisionInput& input);
+// The history, unless --no-history; false (the reason told) when it cannot be used.
+bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history);
+
+// The end of a run: the database given its chance, and what still waits said.
+void FinishHistory(const ProvisionCommandLine& line, History* history);
 
 }  // namespace corvel

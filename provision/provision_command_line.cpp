@@ -34,10 +34,7 @@ constexpr auto DESCRIPTION =
     "usage, profile, device-ID file or history error (then no port is opened).\n"
     "\n"
     "Every session is recorded in the provisioning history, by default (new in this version; "
-    "--no-history records nothing, as before): an SQLite file "
-    "($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several stations, "
-    "postgresql://[user@][host][:port]/dbname (the password comes from ~/.pgpass, PGPASSWORD or "
-    "a service file, never from the DB string). A record holds a keyed fingerprint of the "
+    "--no-history records nothing, as before): %2. A record holds a keyed fingerprint of the "
     "settings sent, never a password; corvel-history lists the records. --check and "
     "--list-ports touch no history.\n"
     "\n"
@@ -50,26 +47,31 @@ constexpr auto DESCRIPTION =
     "2 when DIR does not exist or is not a folder. Without --watch-dir the adapters are learnt "
     "of from udev's events: without a udev daemon (containers), only --watch-dir works.\n"
     "\n"
-    "The history and the station are Linux only. On Windows every run needs --no-history, and "
-    "--watch, --history, --history-key, --station and --skip-done are refused (status 2); PORT "
-    "is COM1..COMn.";
+    "%3";
 
-// Without the history and the station (Windows), their options are refused whatever the mode.
+// Where the history lives, and what this platform's build leaves out.
+#ifdef Q_OS_WIN
+constexpr auto HISTORY_PLACES =
+    "an SQLite file (%LOCALAPPDATA%\\corvel-config\\history.sqlite, beside the journal and the "
+    "key); PostgreSQL is not available in the Windows build";
+constexpr auto PLATFORM =
+    "The station is Linux only: on Windows --watch, --watch-dir and --include-present are refused "
+    "(status 2). PORT is COM1..COMn.";
+#else
+constexpr auto HISTORY_PLACES =
+    "an SQLite file ($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several "
+    "stations, postgresql://[user@][host][:port]/dbname (the password comes from ~/.pgpass, "
+    "PGPASSWORD or a service file, never from the DB string)";
+constexpr auto PLATFORM =
+    "On Windows the station is not available and a PostgreSQL history is refused; PORT is "
+    "COM1..COMn there.";
+#endif
+
+// Without the station (Windows), its options are refused whatever the mode.
 std::optional<QString> RefuseWhatThisBuildLacks(const ProvisionOptions& options,
                                                 const QCommandLineParser& parser) {
-  if (HISTORY_AND_STATION) return std::nullopt;
-  if (options.StationAsked(parser)) {
-    return QStringLiteral("--watch (the provisioning station) works on Linux only");
-  }
-  const HistoryChoiceOptions& history = options.history;
-  for (const QCommandLineOption* option :
-       {&history.history, &history.historyKey, &history.station, &history.skipDone}) {
-    if (parser.isSet(*option)) {
-      return QStringLiteral("there is no provisioning history on Windows: --%1 works on Linux only")
-          .arg(option->names().constFirst());
-    }
-  }
-  return std::nullopt;
+  if (STATION_IN_THIS_BUILD || !options.StationAsked(parser)) return std::nullopt;
+  return QStringLiteral("--watch (the provisioning station) works on Linux only");
 }
 
 // The mode the line asks for, after what every mode shares.
@@ -89,7 +91,9 @@ std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandL
 
 ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(Latin(DESCRIPTION).arg(Latin(ProfileKeyList().c_str())));
+  parser.setApplicationDescription(
+      Latin(DESCRIPTION)
+          .arg(Latin(ProfileKeyList().c_str()), Latin(HISTORY_PLACES), Latin(PLATFORM)));
   StandardOptions standard(PROGRAM, parser);
   const ProvisionOptions options;
   options.AddTo(parser);

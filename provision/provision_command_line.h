@@ -8,8 +8,8 @@
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
-// On Windows there is no history and no station: a run needs --no-history, and --watch and the
-// history's options are refused.
+// On Windows the history is an SQLite file only (a postgresql:// DB is refused when the history
+// is opened), and there is no station: --watch and its options are refused.
 #pragma once
 
 #include <QStringList>

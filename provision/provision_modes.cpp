@@ -81,11 +81,6 @@ std::optional<QString> ReadPortsRun(const ProvisionOptions& options,
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return QStringLiteral("a PROFILE and at least one PORT are needed");
   if (positional.size() < 2) return QStringLiteral("at least one PORT is needed");
-  if (!HISTORY_AND_STATION && line.history.enabled) {
-    return QStringLiteral(
-        "there is no provisioning history on Windows: give --no-history (the run then records "
-        "nothing)");
-  }
   if (auto refusal = ReadPorts(positional.mid(1), line.ports)) return refusal;
   line.action = ProvisionCommandLine::Action::Run;
   line.profile = positional.first();

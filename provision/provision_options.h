@@ -8,11 +8,12 @@
 
 namespace corvel {
 
-// The history needs Qt SQL, and the station udev or inotify: the Windows build has neither.
+// The history is part of every build. The station (--watch) needs udev or inotify: Linux only
+// for now.
 #ifdef Q_OS_WIN
-inline constexpr bool HISTORY_AND_STATION = false;
+inline constexpr bool STATION_IN_THIS_BUILD = false;
 #else
-inline constexpr bool HISTORY_AND_STATION = true;
+inline constexpr bool STATION_IN_THIS_BUILD = true;
 #endif
 
 struct ProvisionOptions {

@@ -6,12 +6,13 @@
 #include "command_line/standard_options.h"
 #include "profile/profile_steps.h"
 #include "provision/fleet_program.h"
+#include "provision/history_runs.h"
 #include "provision/port_list_text.h"
 #include "provision/provision_command_line.h"
 #include "serial/event_serial_port.h"
 
 #ifndef Q_OS_WIN
-#include "provision/history_runs.h"
+#include "provision/watch_run.h"
 #endif
 
 namespace corvel {
@@ -50,14 +51,11 @@ int RunProvisionProgram(int argc, char** argv) {
     case ProvisionCommandLine::Action::Run: {
       const auto loaded = LoadInput(line);
       if (!loaded) return EXIT_USAGE;
-#ifdef Q_OS_WIN
-      // The command line has refused --watch and the history's options, and asked for
-      // --no-history: a plain run, nothing recorded.
-      return RunFleet(line, *loaded, nullptr);
-#else
+#ifndef Q_OS_WIN
+      // Windows: the command line has refused --watch.
       if (line.action == ProvisionCommandLine::Action::Watch) return Watch(line, *loaded);
-      return RunRecorded(line, *loaded);
 #endif
+      return RunRecorded(line, *loaded);
     }
   }
   return EXIT_USAGE;

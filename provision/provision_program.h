@@ -1,5 +1,5 @@
 // corvel-provision: one profile, many trackers on many ports at once. main() is one call to
-// RunProvisionProgram. Qt Core and Qt SerialPort only: no display is ever needed.
+// RunProvisionProgram. Qt Core, the platform's serial port and Qt SQL: no display is ever needed.
 #pragma once
 
 namespace corvel {

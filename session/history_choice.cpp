@@ -10,9 +10,8 @@ QString StationName(const HistoryChoice& choice) {
 
 HistoryChoiceOptions::HistoryChoiceOptions()
     : history(QStringLiteral("history"),
-              QStringLiteral("Records each session in DB: an SQLite file, or "
-                             "postgresql://[user@][host][:port]/dbname (default: "
-                             "$XDG_DATA_HOME/corvel-config/history.sqlite)."),
+              QStringLiteral("Records each session in DB: %1 (default: %2).")
+                  .arg(QLatin1String(HISTORY_DB_HELP), QLatin1String(DEFAULT_HISTORY_HELP)),
               QStringLiteral("DB")),
       noHistory(QStringLiteral("no-history"), QStringLiteral("Records nothing.")),
       station(QStringLiteral("station"),
@@ -20,8 +19,8 @@ HistoryChoiceOptions::HistoryChoiceOptions()
               QStringLiteral("NAME")),
       historyKey(QStringLiteral("history-key"),
                  QStringLiteral("The key of the settings' fingerprints, 32 bytes, made on first "
-                                "use; stations sharing a history share it (default: "
-                                "$XDG_CONFIG_HOME/corvel-config/history.key)."),
+                                "use; stations sharing a history share it (default: %1).")
+                     .arg(QLatin1String(DEFAULT_HISTORY_KEY_HELP)),
                  QStringLiteral("FILE")),
       skipDone(QStringLiteral("skip-done"),
                QStringLiteral("A tracker whose IMEI has an ok record with the same settings gets "

@@ -12,11 +12,25 @@
 
 namespace corvel {
 
+// What the help texts say of a DB string and of the default files, on this platform (the
+// history's own place, history/history_place.h, decides them).
+#ifdef Q_OS_WIN
+inline constexpr auto HISTORY_DB_HELP =
+    "an SQLite file (PostgreSQL is not available in the Windows build)";
+inline constexpr auto DEFAULT_HISTORY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.sqlite";
+inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.key";
+#else
+inline constexpr auto HISTORY_DB_HELP =
+    "an SQLite file, or postgresql://[user@][host][:port]/dbname";
+inline constexpr auto DEFAULT_HISTORY_HELP = "$XDG_DATA_HOME/corvel-config/history.sqlite";
+inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "$XDG_CONFIG_HOME/corvel-config/history.key";
+#endif
+
 struct HistoryChoice {
   bool enabled = true;    // false with --no-history
-  QString db;             // --history; empty: $XDG_DATA_HOME/corvel-config/history.sqlite
+  QString db;             // --history; empty: the default file (DEFAULT_HISTORY_HELP)
   QString station;        // --station; empty: the host name
-  QString keyFile;        // --history-key; empty: $XDG_CONFIG_HOME/corvel-config/history.key
+  QString keyFile;        // --history-key; empty: the default key (DEFAULT_HISTORY_KEY_HELP)
   bool skipDone = false;  // --skip-done
 };
 

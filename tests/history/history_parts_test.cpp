@@ -1,25 +1,36 @@
-// The history's parts that need no database server: the DB string, --since, the keyed
-// fingerprint and its key file, the journal's lines, the record's keys and its writers (csv's
-// quoting), and the name the history's messages carry.
+// The history's parts that need no database server: the DB string and the default files, --since,
+// the keyed fingerprint and its key file, the journal's lines, its lock and its replay, the
+// record's keys and its writers (csv's quoting), and the name the history's messages carry. The
+// Windows build runs them under Wine.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <memory>
+#include <thread>
 
 #include "history/history.h"
 #include "history/history_command_line.h"
+#include "history/history_files.h"
 #include "history/history_journal.h"
 #include "history/history_key.h"
 #include "history/history_listing.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
+#include "history/history_replay.h"
 #include "protocol/frame.h"
 #include "provision/provision_command_line.h"
+#include "provision/provision_options.h"
+#include "tests/history/journal_writer.h"
 
 namespace corvel {
 namespace {
@@ -53,6 +64,14 @@ TEST(HistoryPlace, ReadsTheDbString) {
   for (const Case& c : cases) {
     std::string error;
     const auto place = ParseHistoryPlace(QString::fromLatin1(c.text), error);
+    if (!POSTGRES_HISTORY && QByteArray(c.text).startsWith("postgresql://")) {
+      // Whatever the string holds: one line, the same for every program.
+      ASSERT_FALSE(place) << c.text;
+      EXPECT_EQ(error,
+                "PostgreSQL is not available in the Windows build: give the history as an SQLite "
+                "file");
+      continue;
+    }
     ASSERT_EQ(place.has_value(), c.ok) << c.text << ": " << error;
     if (!c.ok) {
       EXPECT_EQ(error.find(".pgpass") != std::string::npos, c.aboutPassword) << error;
@@ -61,7 +80,7 @@ TEST(HistoryPlace, ReadsTheDbString) {
     }
     EXPECT_EQ(place->kind, c.kind);
     if (c.kind == K::Sqlite) {
-      EXPECT_EQ(place->Text(), QString::fromLatin1(c.text));
+      EXPECT_EQ(place->Text(), QFileInfo(QString::fromLatin1(c.text)).absoluteFilePath());
       continue;
     }
     EXPECT_EQ(place->user, QString::fromLatin1(c.user));
@@ -72,7 +91,25 @@ TEST(HistoryPlace, ReadsTheDbString) {
   }
   std::string error;
   EXPECT_EQ(ParseHistoryPlace(QString(), error)->path, DefaultHistoryPath());
-  EXPECT_TRUE(ParseHistoryPlace(QStringLiteral("h.sqlite"), error)->path.startsWith(u'/'));
+  EXPECT_TRUE(QDir::isAbsolutePath(ParseHistoryPlace(QStringLiteral("h.sqlite"), error)->path));
+}
+
+// Linux: the XDG folders. Windows: one folder, %LOCALAPPDATA%\corvel-config, for all three.
+TEST(HistoryPlace, TheDefaultFilesAreInTheUsersOwnFolders) {
+  QTemporaryDir dir;
+  const QString data = dir.filePath(QStringLiteral("data"));
+  const QString config = dir.filePath(QStringLiteral("config"));
+  const char* const names[] = {"LOCALAPPDATA", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+  std::vector<QByteArray> before;
+  for (const char* name : names) before.push_back(qgetenv(name));
+  qputenv("LOCALAPPDATA", QDir::toNativeSeparators(data).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+  const QString keyFolder = POSTGRES_HISTORY ? config : data;  // Linux : Windows
+  EXPECT_EQ(DefaultHistoryPath(), data + QStringLiteral("/corvel-config/history.sqlite"));
+  EXPECT_EQ(DefaultHistoryJournalPath(), data + QStringLiteral("/corvel-config/history.journal"));
+  EXPECT_EQ(DefaultHistoryKeyPath(), keyFolder + QStringLiteral("/corvel-config/history.key"));
+  for (std::size_t i = 0; i < before.size(); ++i) qputenv(names[i], before[i]);
 }
 
 TEST(HistoryCommandLine, SinceIsUtcUnlessItSaysOtherwise) {
@@ -144,7 +181,8 @@ TEST(ProvisionCommandLine, HistoryOptions) {
       {{"--check", "p.ini", "--skip-done"}, false},
       {{"--check", "p.ini", "--history", "h.sqlite"}, false},
       {{"--watch", "--skip-done", "--no-history", "p.ini"}, true},
-      {{"--watch", "--history", "h.sqlite", "--station", "bench-1", "p.ini"}, false},
+      {{"--watch", "--history", "h.sqlite", "--station", "bench-1", "p.ini"},
+       !STATION_IN_THIS_BUILD},
       {{"--list-ports", "--no-history"}, true},
       {{"--no-history", "--station", "bench-1", "p.ini", "COM1"}, false},
       {{"--history", "postgresql://ops@db/corvel", "--station", "bench-1", "--history-key", "k",
@@ -197,15 +235,40 @@ TEST(HistoryKey, MadeOnceWithModeSixHundredAndCheckedAfter) {
   const auto made = LoadHistoryKey(path, error);
   ASSERT_TRUE(made) << error;
   EXPECT_EQ(made->size(), HISTORY_KEY_BYTES);
+#ifndef Q_OS_WIN
+  // Windows: the folder's inherited permissions, no mode of its own.
   struct stat status {};
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
+#endif
   EXPECT_EQ(LoadHistoryKey(path, error), made);
   QFile shortKey(dir.filePath(QStringLiteral("short.key")));
   ASSERT_TRUE(shortKey.open(QIODevice::WriteOnly));
   shortKey.write("12345");
   shortKey.close();
   EXPECT_FALSE(LoadHistoryKey(shortKey.fileName(), error));
+}
+
+// Threads making the key at the same moment: one wins, every other reads the whole of its key.
+TEST(HistoryKey, MadeAtOnceByManyEveryoneGetsTheSameKey) {
+  for (int round = 0; round < 5; ++round) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvel-config/history.key"));
+    std::vector<std::optional<QByteArray>> keys(6);
+    std::vector<std::string> errors(keys.size());
+    std::vector<std::thread> makers;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      makers.emplace_back([&, i] { keys[i] = LoadHistoryKey(path, errors[i]); });
+    }
+    for (std::thread& maker : makers) maker.join();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_TRUE(keys[i]) << errors[i];
+      EXPECT_EQ(*keys[i], *keys[0]);
+    }
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("history.key")})
+        << "a temporary file left behind";
+  }
 }
 
 HistoryRecord Record(const char* id) {
@@ -338,7 +401,11 @@ TEST(History, ItsMessagesNameTheProgram) {
   chosen.keyFile = dir.filePath(QStringLiteral("history.key"));
   chosen.station = QStringLiteral("bench-1");
   HistoryOptions options(chosen, "corvel-station");
-  options.journal = QStringLiteral("/proc/corvel-none/history.journal");  // cannot be written
+  // Cannot be written: its folder would be a file.
+  QFile notAFolder(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  notAFolder.close();
+  options.journal = dir.filePath(QStringLiteral("file/history.journal"));
   std::string error;
   auto history = History::Open(options, error);
   ASSERT_TRUE(history) << error;
@@ -352,6 +419,87 @@ TEST(History, ItsMessagesNameTheProgram) {
   EXPECT_EQ(said.rfind("corvel-station: ", 0), 0u) << said;
   EXPECT_EQ(said.find("corvel-provision"), std::string::npos) << said;
   history->Finish(std::chrono::milliseconds(3000));
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// While the journal's lock is held, writers in other processes and in threads of this one wait
+// at it and write nothing; once it is let go, every record of theirs arrives whole, none lost or
+// overwritten, each on a line of its own.
+TEST(HistoryJournal, WritersInOtherProcessesAndThreadsWaitForTheLock) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("history.journal"));
+  auto held = std::make_unique<LockedFile>(path);
+  ASSERT_TRUE(held->Ok());
+  QProcess processes[2];
+  for (int p = 0; p < 2; ++p) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(JOURNAL_WRITER_VARIABLE),
+                       path + QStringLiteral("|process-%1").arg(p));
+    processes[p].setProcessEnvironment(environment);
+    processes[p].start(QCoreApplication::applicationFilePath(), {});
+  }
+  std::thread threads[] = {std::thread([&] { AppendRecords(path, QStringLiteral("thread-0")); }),
+                           std::thread([&] { AppendRecords(path, QStringLiteral("thread-1")); })};
+  // However long they are given, nothing gets past the lock.
+  EXPECT_FALSE(processes[0].waitForFinished(1000)) << "a writer did not wait for the lock";
+  EXPECT_EQ(QFileInfo(path).size(), 0) << "written while the lock was held";
+  held.reset();
+  for (std::thread& thread : threads) thread.join();
+  for (QProcess& process : processes) {
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  }
+  const std::vector<HistoryRecord> records = HistoryJournal(path).Unwritten(JOURNAL_WRITER_PLACE);
+  QSet<QString> ids;
+  for (const HistoryRecord& record : records) {
+    ids.insert(record.value(QStringLiteral("id")).toString());
+  }
+  EXPECT_EQ(ids.size(), 4 * JOURNAL_WRITER_RECORDS);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().count('\n'), 4 * JOURNAL_WRITER_RECORDS) << "a line mixed or lost";
+}
+
+// What a killed run left in the journal goes to the database at the next start, once: a second
+// replay writes nothing, and a marked record, another database's record and a torn last line are
+// left alone.
+TEST(HistoryJournal, ReplayWritesEachWaitingRecordOnce) {
+  QTemporaryDir dir;
+  std::string error;
+  const auto place = ParseHistoryPlace(dir.filePath(QStringLiteral("history.sqlite")), error);
+  ASSERT_TRUE(place) << error;
+  HistoryDatabase database(*place);
+  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::CreateIfNew, error)) << error;
+  const auto record = [](const char* id) {
+    SessionRecord session = AwkwardRecord();
+    session.id = id;
+    session.fingerprint = std::string(64, 'a');
+    return RecordObject(session);
+  };
+  HistoryJournal journal(dir.filePath(QStringLiteral("history.journal")));
+  ASSERT_TRUE(journal.Append(place->Text(), record("waiting"), error)) << error;
+  ASSERT_TRUE(journal.Append(place->Text(), record("marked"), error));
+  journal.MarkWritten({QStringLiteral("marked")});
+  ASSERT_TRUE(journal.Append(QStringLiteral("/elsewhere.sqlite"), record("elsewhere"), error));
+  {
+    QFile file(journal.Path());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QJsonDocument(QJsonObject{{"db", place->Text()}, {"record", record("torn")}})
+                   .toJson(QJsonDocument::Compact)
+                   .left(60));
+  }
+  EXPECT_EQ(ReplayJournal(journal, database), 1u);
+  EXPECT_EQ(ReplayJournal(journal, database), 0u);
+  QStringList ids;
+  ASSERT_TRUE(database.List(
+      {}, [&ids](const HistoryRow& row) { ids << QString::fromUtf8(row.cells[0]); }, error));
+  EXPECT_EQ(ids, QStringList{QStringLiteral("waiting")});
+  EXPECT_EQ(journal.Unwritten(QStringLiteral("/elsewhere.sqlite")).size(), 1u);
 }
 
 }  // namespace

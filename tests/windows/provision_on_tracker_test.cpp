@@ -4,6 +4,7 @@
 // command lines Windows refuses.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@ namespace corvel::testing {
 namespace {
 
 const QString PROGRAM = QStringLiteral(CORVEL_PROVISION_PATH);
+const QString HISTORY = QStringLiteral(CORVEL_HISTORY_PATH);
 const QString PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
 // No Wine prefix of the tests maps this one.
 const QString MISSING_PORT = QStringLiteral("COM29");
@@ -25,13 +27,17 @@ struct Outcome {
   QString err;
 };
 
-Outcome RunProvision(const QStringList& arguments) {
+Outcome RunProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
-  process.start(PROGRAM, arguments);
+  process.start(program, arguments);
   process.waitForFinished(60'000);
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
+}
+
+Outcome RunProvision(const QStringList& arguments) {
+  return RunProgram(PROGRAM, arguments);
 }
 
 // The report's lines by port.
@@ -112,28 +118,46 @@ TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
   EXPECT_LT(lost["ms"].toInt(), 2000);
 }
 
-// The history needs Qt SQL and the station udev or inotify: on Windows they are refused before
-// any port is opened, with status 2 and the reason.
-TEST(ProvisionOnWindows, TheHistoryAndTheStationAreRefused) {
+// The station needs udev or inotify: on Windows it is refused before any port is opened, with
+// status 2 and the reason.
+TEST(ProvisionOnWindows, TheStationIsRefused) {
+  const QStringList lines[] = {{"--watch", "--no-history", PROFILE},
+                               {"--watch-dir", "Z:\\tmp", "--watch", PROFILE},
+                               {"--include-present", PROFILE}};
+  for (const QStringList& arguments : lines) {
+    const Outcome run = RunProvision(arguments);
+    const std::string given = arguments.join(u' ').toStdString();
+    EXPECT_EQ(run.exitCode, 2) << given << ": " << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("--watch (the provisioning station) works on Linux only")))
+        << given << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << given;
+  }
+}
+
+// The build has no PostgreSQL: a postgresql:// history is refused by every program that takes
+// one, with status 2 and one line, before any port is opened; a password in the string is never
+// shown.
+TEST(ProvisionOnWindows, APostgresHistoryIsRefusedInOneLine) {
+  const QString said = QStringLiteral(
+      ": PostgreSQL is not available in the Windows build: give the history as an SQLite file\n");
   const struct {
+    QString program;
     QStringList arguments;
-    QString reason;
   } cases[] = {
-      {{PROFILE, MISSING_PORT}, QStringLiteral("give --no-history")},
-      {{"--history", "h.sqlite", PROFILE, MISSING_PORT},
-       QStringLiteral("--history works on Linux only")},
-      {{"--no-history", "--skip-done", PROFILE, MISSING_PORT},
-       QStringLiteral("--skip-done works on Linux only")},
-      {{"--no-history", "--station", "bench-1", PROFILE, MISSING_PORT},
-       QStringLiteral("--station works on Linux only")},
-      {{"--watch", "--no-history", PROFILE},
-       QStringLiteral("--watch (the provisioning station) works on Linux only")},
+      {PROGRAM, {"--history", "postgresql://ops@db.example/corvel", PROFILE, MISSING_PORT}},
+      {PROGRAM, {"--history", "postgresql://ops:s3cret@db.example/corvel", PROFILE, MISSING_PORT}},
+      {HISTORY, {"--history", "postgresql:///corvel"}},
+      {HISTORY, {"--history", "postgresql://ops@db.example/corvel", "--format", "csv"}},
   };
   for (const auto& c : cases) {
-    const Outcome run = RunProvision(c.arguments);
+    const Outcome run = RunProgram(c.program, c.arguments);
     const std::string given = c.arguments.join(u' ').toStdString();
-    EXPECT_EQ(run.exitCode, 2) << given << ": " << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(c.reason)) << given << ": " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 2) << given;
+    const QString name = QFileInfo(c.program).completeBaseName();
+    // The C run-time ends a line with CR LF on Windows.
+    EXPECT_EQ(QString(run.err).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), name + said)
+        << given;
     EXPECT_TRUE(run.out.isEmpty()) << given;
   }
 }

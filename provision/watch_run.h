@@ -1,0 +1,13 @@
+// corvel-provision --watch: the station, built on station/ (udev or inotify), so Linux only for
+// now.
+#pragma once
+
+#include "provision/fleet_program.h"
+
+namespace corvel {
+
+// The station, until Ctrl+C (or its folder goes away), each session recorded in the history
+// unless --no-history.
+int Watch(const ProvisionCommandLine& line, const ProvisionInput& input);
+
+}  // namespace corvel
