@@ -4,6 +4,8 @@
 //   -h, --help     the help, on standard output; exit status 0
 //   -v, --version  "PROGRAM VERSION", on standard output; exit status 0
 //   a refusal      "PROGRAM: reason" and "Try 'PROGRAM --help'.", on standard error; exit status 2
+//   unavailable    "PROGRAM: reason" alone, on standard error; exit status 2: a line that is right
+//                  but asks for what this build leaves out (the help would not mend it)
 //
 // Help and version are answered before the program reads its own options, so a line that the
 // program would refuse still gets them; an option the parser does not know, or one without its
@@ -42,6 +44,8 @@ class StandardOptions {
 
   // A line the parser took and the program does not, and why.
   StandardReply Refusal(const QString& reason) const;
+  // A line asking for what this build leaves out: the reason alone, in one line.
+  StandardReply Unavailable(const QString& reason) const;
 
  private:
   const char* program;
@@ -85,6 +89,11 @@ inline StandardReply StandardOptions::Refusal(const QString& reason) const {
                                             .arg(QLatin1String(program), reason)
                                             .toLocal8Bit()
                                             .toStdString()};
+}
+
+inline StandardReply StandardOptions::Unavailable(const QString& reason) const {
+  return {StandardReply::Kind::Refusal,
+          QStringLiteral("%1: %2\n").arg(QLatin1String(program), reason).toLocal8Bit().toStdString()};
 }
 
 // The reply as a program's command line: each program's struct names these actions Help, Version

@@ -44,8 +44,7 @@ constexpr auto DESCRIPTION =
     "lines add slot and started (UTC); --report FILE is appended to. Ctrl+C or SIGTERM ends the "
     "sessions still running as interrupted and prints the summary; exit status 0 when every "
     "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
-    "2 when DIR does not exist or is not a folder. Without --watch-dir the adapters are learnt "
-    "of from udev's events: without a udev daemon (containers), only --watch-dir works.\n"
+    "2 when DIR does not exist or is not a folder.\n"
     "\n"
     "%3";
 
@@ -55,30 +54,32 @@ constexpr auto HISTORY_PLACES =
     "an SQLite file (%LOCALAPPDATA%\\corvel-config\\history.sqlite, beside the journal and the "
     "key); PostgreSQL is not available in the Windows build";
 constexpr auto PLATFORM =
-    "The station is Linux only: on Windows --watch, --watch-dir and --include-present are refused "
-    "(status 2). PORT is COM1..COMn.";
+    "The station learns of USB serial adapters from the registry's serial-device map "
+    "(HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM), where their drivers add and remove their COM "
+    "ports; a slot is named by the adapter's place on the hub, else by its COM name. --watch-dir "
+    "is not available in the Windows build (status 2). PORT is COM1..COMn.";
 #else
 constexpr auto HISTORY_PLACES =
     "an SQLite file ($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several "
     "stations, postgresql://[user@][host][:port]/dbname (the password comes from ~/.pgpass, "
     "PGPASSWORD or a service file, never from the DB string)";
 constexpr auto PLATFORM =
-    "On Windows the station is not available and a PostgreSQL history is refused; PORT is "
-    "COM1..COMn there.";
+    "Without --watch-dir the station learns of USB serial adapters from udev's events: without a "
+    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir and a PostgreSQL "
+    "history are refused; PORT is COM1..COMn there.";
 #endif
 
-// Without the station (Windows), its options are refused whatever the mode.
-std::optional<QString> RefuseWhatThisBuildLacks(const ProvisionOptions& options,
-                                                const QCommandLineParser& parser) {
-  if (STATION_IN_THIS_BUILD || !options.StationAsked(parser)) return std::nullopt;
-  return QStringLiteral("--watch (the provisioning station) works on Linux only");
+// What this build leaves out, asked for whatever the mode (one line, status 2).
+std::optional<QString> WhatThisBuildLacks(const ProvisionOptions& options,
+                                          const QCommandLineParser& parser) {
+  if (WATCHED_FOLDER_IN_THIS_BUILD || !parser.isSet(options.watchDir)) return std::nullopt;
+  return QLatin1String(WATCHED_FOLDER_UNAVAILABLE);
 }
 
 // The mode the line asks for, after what every mode shares.
 std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandLineParser& parser,
                                 const QStringList& arguments, ProvisionCommandLine& line) {
   if (parser.isSet(options.listPorts)) return ReadListPorts(arguments, line);
-  if (auto refusal = RefuseWhatThisBuildLacks(options, parser)) return refusal;
   line.deviceIds = parser.value(options.deviceIds);
   line.quiet = parser.isSet(options.quiet);
   if (auto refusal = options.history.Read(parser, line.history)) return refusal;
@@ -99,6 +100,9 @@ ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   options.AddTo(parser);
   if (auto reply = standard.Parse(arguments)) {
     return EndedWith<ProvisionCommandLine>(std::move(*reply));
+  }
+  if (const auto lacking = WhatThisBuildLacks(options, parser)) {
+    return EndedWith<ProvisionCommandLine>(standard.Unavailable(*lacking));
   }
   ProvisionCommandLine line;
   if (const auto refusal = ReadMode(options, parser, arguments, line)) {

@@ -5,16 +5,9 @@
 #include <QCommandLineParser>
 
 #include "session/history_choice.h"
+#include "station/watched_folder_support.h"
 
 namespace corvel {
-
-// The history is part of every build. The station (--watch) needs udev or inotify: Linux only
-// for now.
-#ifdef Q_OS_WIN
-inline constexpr bool STATION_IN_THIS_BUILD = false;
-#else
-inline constexpr bool STATION_IN_THIS_BUILD = true;
-#endif
 
 struct ProvisionOptions {
   ProvisionOptions();

@@ -9,11 +9,8 @@
 #include "provision/history_runs.h"
 #include "provision/port_list_text.h"
 #include "provision/provision_command_line.h"
-#include "serial/event_serial_port.h"
-
-#ifndef Q_OS_WIN
 #include "provision/watch_run.h"
-#endif
+#include "serial/event_serial_port.h"
 
 namespace corvel {
 
@@ -51,10 +48,7 @@ int RunProvisionProgram(int argc, char** argv) {
     case ProvisionCommandLine::Action::Run: {
       const auto loaded = LoadInput(line);
       if (!loaded) return EXIT_USAGE;
-#ifndef Q_OS_WIN
-      // Windows: the command line has refused --watch.
       if (line.action == ProvisionCommandLine::Action::Watch) return Watch(line, *loaded);
-#endif
       return RunRecorded(line, *loaded);
     }
   }

@@ -8,20 +8,26 @@
 #include "provision/history_runs.h"
 #include "provision/interrupts.h"
 #include "provision/station_run.h"
+
+#ifndef Q_OS_WIN
 #include "station/folder_watch.h"
+#endif
 
 namespace corvel {
 
 int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
   auto steps = StepsFor(input.profile);
   if (!steps) return EXIT_USAGE;
-  // A folder that cannot be watched is refused before the history is touched.
+#ifndef Q_OS_WIN
+  // A folder that cannot be watched is refused before the history is touched (the Windows
+  // command line refuses --watch-dir).
   if (!line.watchDir.isEmpty()) {
     if (const auto problem = WatchedFolderProblem(line.watchDir)) {
       std::fprintf(stderr, "corvel-provision: %s\n", problem->c_str());
       return EXIT_USAGE;
     }
   }
+#endif
   std::unique_ptr<History> history;
   if (!OpenHistory(line, history)) return EXIT_USAGE;
   QFile report;

@@ -1,5 +1,5 @@
-// corvel-provision --watch: the station, built on station/ (udev or inotify), so Linux only for
-// now.
+// corvel-provision --watch: the station, built on station/ (udev or a watched folder on Linux,
+// the registry's serial-device map on Windows).
 #pragma once
 
 #include "provision/fleet_program.h"

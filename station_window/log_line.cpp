@@ -1,8 +1,7 @@
 #include "station_window/log_line.h"
 
+#include <QDateTime>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 
 #include "station_window/shift_counters.h"
 
@@ -10,12 +9,13 @@ namespace corvel {
 
 std::string LogLine(const SessionRecord& record) {
   const TrackerReport& report = record.report;
-  const std::time_t end = std::chrono::system_clock::to_time_t(report.started + report.ms);
-  std::tm local{};
-  localtime_r(&end, &local);
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  std::string line = std::string(time) + "  " + report.slot.value_or(report.port) + "  " +
+  // The session's end in the station's local time.
+  const auto end =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(report.started) + report.ms;
+  const QString time = QDateTime::fromMSecsSinceEpoch(end.time_since_epoch().count())
+                           .toLocalTime()
+                           .toString(QStringLiteral("HH:mm:ss"));
+  std::string line = time.toStdString() + "  " + report.slot.value_or(report.port) + "  " +
                      report.imei.value_or("no IMEI") + "  ";
   switch (OutcomeOf(report)) {
     case SessionOutcome::Configured:

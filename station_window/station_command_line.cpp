@@ -4,6 +4,7 @@
 
 #include "command_line/standard_options.h"
 #include "command_line/program_arguments.h"
+#include "station/watched_folder_support.h"
 
 namespace corvel {
 namespace {
@@ -44,6 +45,10 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
 
   if (auto reply = standard.Parse(WithoutQtOptions(arguments))) {
     return EndedWith<StationCommandLine>(std::move(*reply));
+  }
+  if (!WATCHED_FOLDER_IN_THIS_BUILD && parser.isSet(watchDir)) {
+    return EndedWith<StationCommandLine>(
+        standard.Unavailable(QLatin1String(WATCHED_FOLDER_UNAVAILABLE)));
   }
   const auto refuse = [&standard](const QString& reason) {
     return EndedWith<StationCommandLine>(standard.Refusal(reason));

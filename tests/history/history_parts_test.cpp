@@ -181,8 +181,9 @@ TEST(ProvisionCommandLine, HistoryOptions) {
       {{"--check", "p.ini", "--skip-done"}, false},
       {{"--check", "p.ini", "--history", "h.sqlite"}, false},
       {{"--watch", "--skip-done", "--no-history", "p.ini"}, true},
-      {{"--watch", "--history", "h.sqlite", "--station", "bench-1", "p.ini"},
-       !STATION_IN_THIS_BUILD},
+      {{"--watch", "--history", "h.sqlite", "--station", "bench-1", "p.ini"}, false},
+      // Refused on Windows in one line, whatever else the line holds.
+      {{"--watch", "--watch-dir", "slots", "p.ini"}, !WATCHED_FOLDER_IN_THIS_BUILD},
       {{"--list-ports", "--no-history"}, true},
       {{"--no-history", "--station", "bench-1", "p.ini", "COM1"}, false},
       {{"--history", "postgresql://ops@db/corvel", "--station", "bench-1", "--history-key", "k",

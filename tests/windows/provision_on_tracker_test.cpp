@@ -17,6 +17,7 @@ namespace {
 
 const QString PROGRAM = QStringLiteral(CORVEL_PROVISION_PATH);
 const QString HISTORY = QStringLiteral(CORVEL_HISTORY_PATH);
+const QString STATION = QStringLiteral(CORVEL_STATION_PATH);
 const QString PROFILE = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
 // No Wine prefix of the tests maps this one.
 const QString MISSING_PORT = QStringLiteral("COM29");
@@ -118,19 +119,27 @@ TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
   EXPECT_LT(lost["ms"].toInt(), 2000);
 }
 
-// The station needs udev or inotify: on Windows it is refused before any port is opened, with
-// status 2 and the reason.
-TEST(ProvisionOnWindows, TheStationIsRefused) {
-  const QStringList lines[] = {{"--watch", "--no-history", PROFILE},
-                               {"--watch-dir", "Z:\\tmp", "--watch", PROFILE},
-                               {"--include-present", PROFILE}};
-  for (const QStringList& arguments : lines) {
-    const Outcome run = RunProvision(arguments);
-    const std::string given = arguments.join(u' ').toStdString();
+// The station runs on Windows, but a watched folder needs inotify: --watch-dir is refused before
+// anything is opened, with status 2 and one line, by both programs that take it.
+TEST(ProvisionOnWindows, AWatchedFolderIsRefusedInOneLine) {
+  const QString said = QStringLiteral(
+      ": --watch-dir is not available in the Windows build: trackers are seen as their USB serial "
+      "adapters appear\n");
+  const struct {
+    QString program;
+    QStringList arguments;
+  } cases[] = {
+      {PROGRAM, {"--watch", "--watch-dir", "Z:\\tmp", PROFILE}},
+      {PROGRAM, {"--watch-dir", "Z:\\tmp", "--include-present", PROFILE}},
+      {STATION, {"--watch-dir", "Z:\\tmp", PROFILE}},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = RunProgram(c.program, c.arguments);
+    const std::string given = c.arguments.join(u' ').toStdString();
     EXPECT_EQ(run.exitCode, 2) << given << ": " << run.err.toStdString();
-    EXPECT_TRUE(
-        run.err.contains(QStringLiteral("--watch (the provisioning station) works on Linux only")))
-        << given << ": " << run.err.toStdString();
+    const QString name = QFileInfo(c.program).completeBaseName();
+    EXPECT_EQ(QString(run.err).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), name + said)
+        << given;
     EXPECT_TRUE(run.out.isEmpty()) << given;
   }
 }
