@@ -4,6 +4,7 @@
 
 #include "command_line/standard_options.h"
 #include "command_line/program_arguments.h"
+#include "history/history_place.h"
 #include "station/watched_folder_support.h"
 
 namespace corvel {
@@ -60,6 +61,11 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   }
   StationCommandLine line;
   if (const auto refusal = historyOptions.Read(parser, line.history)) return refuse(*refusal);
+  // Said at once rather than when a profile is chosen: the window could never record there.
+  if (const auto unavailable = HistoryKindUnavailable(line.history.db)) {
+    return EndedWith<StationCommandLine>(
+        standard.Unavailable(QString::fromStdString(*unavailable)));
+  }
   if (!positional.isEmpty()) line.profile = positional.first();
   line.watchDir = parser.value(watchDir);
   line.includePresent = parser.isSet(includePresent);

@@ -158,6 +158,7 @@ TEST(ProvisionOnWindows, APostgresHistoryIsRefusedInOneLine) {
       {PROGRAM, {"--history", "postgresql://ops:s3cret@db.example/corvel", PROFILE, MISSING_PORT}},
       {HISTORY, {"--history", "postgresql:///corvel"}},
       {HISTORY, {"--history", "postgresql://ops@db.example/corvel", "--format", "csv"}},
+      {STATION, {"--history", "postgresql://ops@db.example/corvel", PROFILE}},
   };
   for (const auto& c : cases) {
     const Outcome run = RunProgram(c.program, c.arguments);
