@@ -1,7 +1,6 @@
-// The standard options as each program answers them (corvel-config and corvel-provision on
-// Windows, where the other two are not built): help and version before the program's own rules,
-// and every refusal in the same two lines. The programs' own tests try their own options; these
-// try what all of them must say alike.
+// The standard options as each program answers them: help and version before the program's own
+// rules, every refusal in the same two lines, and what the Windows build leaves out in one. The
+// programs' own tests try their own options; these try what all of them must say alike.
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
@@ -10,11 +9,9 @@
 
 #include "corvel/build_settings.h"
 #include "framework/command_line.h"
-#include "provision/provision_command_line.h"
-#ifndef Q_OS_WIN
 #include "history/history_command_line.h"
+#include "provision/provision_command_line.h"
 #include "station_window/station_command_line.h"
-#endif
 
 namespace corvel::testing {
 namespace {
@@ -52,7 +49,6 @@ const Program PROGRAMS[] = {
      [](const QStringList& a) { return OutcomeOf(ParseProvisionCommandLine(a)); },
      {"--list-ports", "COM1"},
      "--list-ports takes nothing else"},
-#ifndef Q_OS_WIN
     {"corvel-history",
      [](const QStringList& a) { return OutcomeOf(ParseHistoryCommandLine(a)); },
      {"--format", "xml"},
@@ -61,7 +57,6 @@ const Program PROGRAMS[] = {
      [](const QStringList& a) { return OutcomeOf(ParseStationCommandLine(a)); },
      {"--no-history", "--skip-done"},
      "--no-history records nothing: it takes no --skip-done"},
-#endif
 };
 
 std::string Refusal(const std::string& program, const std::string& reason) {
@@ -119,6 +114,32 @@ TEST(StandardOptions, EveryRefusalNamesTheProgramAndPointsToItsHelp) {
     const Outcome typo = program.parse(name + QStringList{"--help", unknown});
     EXPECT_EQ(typo.kind, Outcome::Kind::Refuse);
     EXPECT_EQ(typo.output, Refusal(program.name, "Unknown option 'm\xc3\xa9t\xc3\xa9o'."));
+  }
+}
+
+// A watched folder needs inotify: the Windows build refuses it in one line (no pointer to the
+// help, which would not mend it); elsewhere the line goes on.
+TEST(StandardOptions, AWatchedFolderIsRefusedInOneLineWhereTheBuildHasNone) {
+  const std::string reason =
+      ": --watch-dir is not available in the Windows build: trackers are seen as their USB serial "
+      "adapters appear\n";
+  const struct {
+    std::string program;
+    Outcome outcome;
+  } cases[] = {
+      {"corvel-provision", OutcomeOf(ParseProvisionCommandLine(
+                               {"corvel-provision", "--watch", "--watch-dir", "slots", "p.ini"}))},
+      {"corvel-station",
+       OutcomeOf(ParseStationCommandLine({"corvel-station", "--watch-dir", "slots", "p.ini"}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(c.outcome.kind, Outcome::Kind::Refuse);
+    EXPECT_EQ(c.outcome.output, c.program + reason);
+#else
+    EXPECT_EQ(c.outcome.kind, Outcome::Kind::Runs) << c.outcome.output;
+#endif
   }
 }
 
