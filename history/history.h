@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -54,7 +55,8 @@ class History final : public QObject, public SessionHistory {
   History(Made, const HistoryOptions& options, HistoryPlace place, QByteArray key);
   ~History() override;
 
-  QString Place() const { return place.Text(); }
+  // Where the records go, as people read it (the platform's own path separators).
+  QString Place() const { return QDir::toNativeSeparators(place.Text()); }
   QString Station() const { return options.station; }
   bool SkipDone() const override { return options.skipDone; }
   // The keyed fingerprint of every frame a session sends after Read Info, the device ID's included.
