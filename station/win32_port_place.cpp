@@ -9,25 +9,10 @@
 #include <QString>
 #include <array>
 
+#include "serial/win32_device_text.h"
+
 namespace corvel {
 namespace {
-
-std::string Utf8(const wchar_t* text) {
-  return QString::fromWCharArray(text).toStdString();
-}
-
-// The "PortName" value of the device's own key: COM3.
-std::string PortNameOf(HDEVINFO devices, SP_DEVINFO_DATA& device) {
-  HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-  if (key == INVALID_HANDLE_VALUE) return {};
-  std::array<wchar_t, 64> name{};
-  DWORD size = static_cast<DWORD>(sizeof(name) - sizeof(wchar_t));
-  DWORD type = 0;
-  const LSTATUS status = RegQueryValueExW(key, L"PortName", nullptr, &type,
-                                          reinterpret_cast<BYTE*>(name.data()), &size);
-  RegCloseKey(key);
-  return status == ERROR_SUCCESS && type == REG_SZ ? Utf8(name.data()) : std::string{};
-}
 
 std::string InstanceId(DEVINST device) {
   std::array<wchar_t, MAX_DEVICE_ID_LEN + 1> id{};

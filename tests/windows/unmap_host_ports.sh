@@ -10,8 +10,17 @@ map='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
 # The prefix wine-run uses; made here if nothing has run in it yet.
 prefix=$(sed -n 's/^export WINEPREFIX="\${WINEPREFIX:-\(.*\)}"$/\1/p' "$wine_run")
 export WINEPREFIX="${WINEPREFIX:-$prefix}"
-# Wine's server first: its start is what maps them. Lines as "    \Device\Serial0    REG_SZ    COM1".
-listing=$("$wine_run" reg query "$map")
+# Wine's server first: its start is what maps them, through a service that may still be at work
+# on a busy machine; until it has made the map there is nothing to list. Lines as
+# "    \Device\Serial0    REG_SZ    COM1".
+listing=
+for _ in $(seq 40); do
+  listing=$("$wine_run" reg query "$map" 2>/dev/null) && break
+  sleep 0.5
+done
+if [ -z "$listing" ]; then
+  echo "no serial-device map in this prefix: no host port is mapped"
+fi
 
 for link in "$WINEPREFIX"/dosdevices/com*; do
   [ -L "$link" ] || continue
