@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QThread>
 #include <array>
 
 #include "history/history_files.h"
@@ -29,12 +30,24 @@ bool MakeKey(const QString& path, std::string& error) {
   return true;
 }
 
+// Opens the key for reading. On Windows a key another process has only just moved into place
+// can still be held for that move for a moment, and an open then fails as a sharing violation:
+// tried again for up to half a second before its reason is told.
+bool OpenKey(QFile& file) {
+  constexpr int TRIES = 50;
+  for (int tried = 1;; ++tried) {
+    if (file.open(QIODevice::ReadOnly)) return true;
+    if (tried == TRIES || !file.exists()) return false;
+    QThread::msleep(10);
+  }
+}
+
 }  // namespace
 
 std::optional<QByteArray> LoadHistoryKey(const QString& path, std::string& error) {
   if (!QFileInfo::exists(path) && !MakeKey(path, error)) return std::nullopt;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!OpenKey(file)) {
     error = "cannot read the history key " + path.toStdString() + ": " +
             file.errorString().toStdString();
     return std::nullopt;
