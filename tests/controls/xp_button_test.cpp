@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
@@ -58,6 +59,9 @@ Rgb ToRgb(const QColor& c) {
 class Scene {
  public:
   explicit Scene(const QString& caption, QSize size = {WIDTH, HEIGHT}) {
+    // The pointer is the process's own: left on the last scene's button, it would rest on this
+    // one's the moment it is shown, and on a slow machine the hover could come before the grab.
+    QCursor::setPos(QPoint(4000, 4000));
     host->setAutoFillBackground(true);
     QPalette palette = host->palette();
     palette.setColor(QPalette::Window, QColor(PARENT.red, PARENT.green, PARENT.blue));
