@@ -7,13 +7,11 @@
 #include "session/port_run.h"
 #include "session/progress_text.h"
 #include "session/report_json.h"
+#include "station/adapter_watch.h"
 #include "station/open_retry.h"
 
-#ifdef _WIN32
-#include "station/serialcomm_watch.h"
-#else
+#ifndef _WIN32
 #include "station/folder_watch.h"
-#include "station/udev_watch.h"
 #endif
 
 namespace corvel {
@@ -33,10 +31,10 @@ std::unique_ptr<SlotWatch> WatchFor(const QString& watchDir, std::string& error)
         "adapters appear";
     return nullptr;
   }
-  return std::make_unique<SerialCommWatch>();
+  return SystemAdapterWatch();
 #else
   (void)error;
-  if (watchDir.isEmpty()) return std::make_unique<UdevWatch>();
+  if (watchDir.isEmpty()) return SystemAdapterWatch();
   return std::make_unique<FolderWatch>(watchDir);
 #endif
 }
@@ -96,6 +94,14 @@ void Station::SetPaused(bool pause) {
   }
 }
 
+void Station::SetSocketNames(SocketNames names) {
+  plan.sockets = std::move(names);
+}
+
+void Station::SetLeavingPlugsAlone(bool leave) {
+  leavingPlugsAlone = leave;
+}
+
 void Station::Interrupt() {
   for (auto& [name, slot] : bySlot) EndSession(*slot, std::string(INTERRUPTED));
 }
@@ -109,7 +115,17 @@ void Station::EndSession(Slot& slot, const std::string& reason) {
   }
 }
 
-void Station::Plugged(const PluggedEntry& entry) {
+void Station::Plugged(const PluggedEntry& plugged) {
+  // The watch names a slot by its place; the operator's label, if any, is its name from here on,
+  // kept until the unplug even if the labels change meanwhile.
+  Unplugged(plugged.slot);
+  if (leavingPlugsAlone) {
+    if (onPlacePlugged) onPlacePlugged(plugged.slot);
+    return;
+  }
+  PluggedEntry entry = plugged;
+  entry.slot = plan.sockets.LabelOf(plugged.slot).value_or(plugged.slot);
+  nameAt[plugged.slot] = entry.slot;
   // A watch reports the unplug first; should it not, the tracker gone from the slot is lost.
   if (const auto found = bySlot.find(entry.slot); found != bySlot.end()) {
     EndSession(*found->second, std::string(LINE_LOST));
@@ -217,7 +233,11 @@ void Station::StepFinished(Slot& slot, const StepReport& step) {
   if (onStepFinished) onStepFinished(slot.state.slot, step);
 }
 
-void Station::Unplugged(const std::string& name) {
+void Station::Unplugged(const std::string& place) {
+  const auto named = nameAt.find(place);
+  if (named == nameAt.end()) return;
+  const std::string name = named->second;
+  nameAt.erase(named);
   if (!book.Unplugged(name)) return;
   const auto found = bySlot.find(name);
   if (found == bySlot.end()) return;

@@ -30,6 +30,7 @@
 #include "session/tracker_session.h"
 #include "station/slot_book.h"
 #include "station/slot_state.h"
+#include "station/socket_names.h"
 
 namespace corvel {
 
@@ -42,6 +43,7 @@ struct StationPlan {
   DeviceIdLookup deviceIdFor;      // set when device IDs come from a map
   QString watchDir;                // empty: the system's USB serial adapters; Linux only
   bool includePresent = false;
+  SocketNames sockets;  // the operator's labels for sockets; an unlisted one is named by its place
   SessionHistory* history = nullptr;  // every session recorded there; null: none
   RecordStamp stamp;                  // the station's and the profile's names in each record
   QString traceDir;                   // empty: no traces
@@ -61,6 +63,12 @@ class Station final : public QObject {
   // (SlotPhase::Waiting) and start on resume.
   void SetPaused(bool paused);
   bool Paused() const { return paused; }
+  // Labels for the sockets trackers are plugged into from now on.
+  void SetSocketNames(SocketNames names);
+  // While the operator names sockets: every tracker plugged in is left alone, as one present at
+  // the start is, and told to `onPlacePlugged` instead (nothing is ever sent to it).
+  void SetLeavingPlugsAlone(bool leave);
+  std::function<void(const std::string& place)> onPlacePlugged;
   // Ends every running session as "interrupted" (each reported through onSessionFinished).
   void Interrupt();
   // Sessions running now (an open being retried included).
@@ -106,7 +114,9 @@ class Station final : public QObject {
   std::unique_ptr<SlotWatch> watch;
   SlotBook book;
   std::map<std::string, std::unique_ptr<Slot>> bySlot;  // every slot seen, by name
+  std::map<std::string, std::string> nameAt;            // place -> its slot's name, while plugged
   bool paused = false;
+  bool leavingPlugsAlone = false;
 };
 
 }  // namespace corvel
