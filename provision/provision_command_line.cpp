@@ -17,7 +17,9 @@ QString Latin(const char* text) {
 }
 
 constexpr auto DESCRIPTION =
-    "       corvel-provision --watch [--watch-dir DIR] [--include-present] [options] PROFILE\n"
+    "       corvel-provision --watch [--watch-dir DIR | --sockets FILE] [--include-present] "
+    "[options] PROFILE\n"
+    "       corvel-provision --learn-sockets FILE\n"
     "       corvel-provision --check PROFILE [--device-ids FILE]\n"
     "       corvel-provision --list-ports\n"
     "\n"
@@ -44,7 +46,17 @@ constexpr auto DESCRIPTION =
     "lines add slot and started (UTC); --report FILE is appended to. Ctrl+C or SIGTERM ends the "
     "sessions still running as interrupted and prints the summary; exit status 0 when every "
     "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
-    "2 when DIR does not exist or is not a folder.\n"
+    "2 when DIR does not exist or is not a folder, or the --sockets FILE is refused.\n"
+    "\n"
+    "--sockets FILE gives the hub's sockets the operator's labels: under [sockets], one LABEL = "
+    "PLACE line each (LABEL 1-32 letters, digits, spaces, '-', '_' or '.'; PLACE as the station "
+    "names the socket without it; whole-line comments start with # or ;). A tracker in a listed "
+    "socket has LABEL as its slot in the report, the history and the progress lines. "
+    "--learn-sockets FILE writes them: it asks for an adapter in the socket to call 1, records "
+    "where it appears, then 2, and so on (a label typed first is used instead of the next number; "
+    "an empty line, end of input or Ctrl+C ends), adds them to FILE (made with mode 600 when "
+    "new) and sends nothing to any tracker. Exit status 0 when FILE was written, 1 when nothing "
+    "was learned, 2 for a usage error or a FILE refused.\n"
     "\n"
     "%3";
 
@@ -80,6 +92,7 @@ std::optional<QString> WhatThisBuildLacks(const ProvisionOptions& options,
 std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandLineParser& parser,
                                 const QStringList& arguments, ProvisionCommandLine& line) {
   if (parser.isSet(options.listPorts)) return ReadListPorts(arguments, line);
+  if (parser.isSet(options.learnSockets)) return ReadLearnSockets(options, parser, line);
   line.deviceIds = parser.value(options.deviceIds);
   line.quiet = parser.isSet(options.quiet);
   if (auto refusal = options.history.Read(parser, line.history)) return refusal;

@@ -2,14 +2,15 @@
 //
 //   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY]
 //                    PROFILE PORT...
-//   corvel-provision --watch [--watch-dir DIR] [--include-present] [--device-ids FILE]
-//                    [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
+//   corvel-provision --watch [--watch-dir DIR | --sockets FILE] [--include-present]
+//                    [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
+//   corvel-provision --learn-sockets FILE
 //     HISTORY: [--history DB | --no-history] [--station NAME] [--history-key FILE] [--skip-done]
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
 // On Windows the history is an SQLite file only (a postgresql:// DB is refused when the history
-// is opened), and there is no station: --watch and its options are refused.
+// is opened), and --watch-dir is refused: the station watches the USB serial adapters.
 #pragma once
 
 #include <QStringList>
@@ -21,7 +22,7 @@
 namespace corvel {
 
 struct ProvisionCommandLine {
-  enum class Action { Run, Watch, Check, ListPorts, Help, Version, Refuse };
+  enum class Action { Run, Watch, LearnSockets, Check, ListPorts, Help, Version, Refuse };
   Action action = Action::Refuse;
   QString profile;
   std::vector<std::string> ports;  // as given
@@ -31,6 +32,7 @@ struct ProvisionCommandLine {
   bool quiet = false;
   QString watchDir;             // --watch: empty for the system's USB serial adapters
   bool includePresent = false;  // --watch: trackers plugged before the start too
+  QString sockets;              // --watch: the sockets' labels; --learn-sockets: where they go
   HistoryChoice history;
   std::string output;  // help or version text; the reason for a refusal
 };

@@ -1,5 +1,6 @@
 #include "provision/provision_modes.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -40,6 +41,24 @@ std::optional<QString> ReadListPorts(const QStringList& arguments, ProvisionComm
   return std::nullopt;
 }
 
+std::optional<QString> ReadLearnSockets(const ProvisionOptions& options,
+                                        const QCommandLineParser& parser,
+                                        ProvisionCommandLine& line) {
+  const QStringList given = parser.optionNames();
+  const bool alone = std::all_of(given.begin(), given.end(), [](const QString& name) {
+    return name == QLatin1String("learn-sockets");
+  });
+  if (!alone || given.size() > 1 || !parser.positionalArguments().isEmpty()) {
+    return QStringLiteral("--learn-sockets FILE takes nothing else: no PROFILE, PORT or option");
+  }
+  if (parser.value(options.learnSockets).isEmpty()) {
+    return QStringLiteral("--learn-sockets needs a FILE");
+  }
+  line.action = ProvisionCommandLine::Action::LearnSockets;
+  line.sockets = parser.value(options.learnSockets);
+  return std::nullopt;
+}
+
 std::optional<QString> ReadCheck(const ProvisionOptions& options, const QCommandLineParser& parser,
                                  ProvisionCommandLine& line) {
   // The run's own options may come along; the check touches no history all the same.
@@ -57,7 +76,15 @@ std::optional<QString> ReadCheck(const ProvisionOptions& options, const QCommand
 std::optional<QString> ReadWatch(const ProvisionOptions& options, const QCommandLineParser& parser,
                                  ProvisionCommandLine& line) {
   if (!parser.isSet(options.watch)) {
-    return QStringLiteral("--watch-dir and --include-present need --watch");
+    return QStringLiteral("--watch-dir, --sockets and --include-present need --watch");
+  }
+  if (parser.isSet(options.sockets) && parser.isSet(options.watchDir)) {
+    return QStringLiteral(
+        "--sockets names the sockets of the USB serial adapters; --watch-dir's entries are "
+        "named already");
+  }
+  if (parser.isSet(options.sockets) && parser.value(options.sockets).isEmpty()) {
+    return QStringLiteral("--sockets needs a FILE");
   }
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return QStringLiteral("--watch needs a PROFILE");
@@ -73,6 +100,7 @@ std::optional<QString> ReadWatch(const ProvisionOptions& options, const QCommand
   line.traceDir = parser.value(options.trace);
   line.watchDir = parser.value(options.watchDir);
   line.includePresent = parser.isSet(options.includePresent);
+  line.sockets = parser.value(options.sockets);
   return std::nullopt;
 }
 

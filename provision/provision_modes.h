@@ -16,11 +16,17 @@ namespace corvel {
 // --list-ports, and nothing else.
 std::optional<QString> ReadListPorts(const QStringList& arguments, ProvisionCommandLine& line);
 
+// --learn-sockets FILE, and nothing else.
+std::optional<QString> ReadLearnSockets(const ProvisionOptions& options,
+                                        const QCommandLineParser& parser,
+                                        ProvisionCommandLine& line);
+
 // --check PROFILE: sends nothing, so no PORT, report or trace.
 std::optional<QString> ReadCheck(const ProvisionOptions& options, const QCommandLineParser& parser,
                                  ProvisionCommandLine& line);
 
-// --watch PROFILE (the station); also reads --watch-dir and --include-present, which need it.
+// --watch PROFILE (the station); also reads --watch-dir, --sockets and --include-present, which
+// need it.
 std::optional<QString> ReadWatch(const ProvisionOptions& options, const QCommandLineParser& parser,
                                  ProvisionCommandLine& line);
 

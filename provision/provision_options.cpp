@@ -30,11 +30,23 @@ ProvisionOptions::ProvisionOptions()
                QStringLiteral("DIR")),
       includePresent(QStringLiteral("include-present"),
                      QStringLiteral("With --watch: also configures the trackers already plugged "
-                                    "in at the start.")) {}
+                                    "in at the start.")),
+      sockets(QStringLiteral("sockets"),
+              QStringLiteral("With --watch: names the sockets of the hub by FILE's LABEL = PLACE "
+                             "lines under [sockets] (PLACE as the station names the socket); a "
+                             "tracker in a listed socket has LABEL as its slot. Not with "
+                             "--watch-dir."),
+              QStringLiteral("FILE")),
+      learnSockets(QStringLiteral("learn-sockets"),
+                   QStringLiteral("Names the sockets by plugging an adapter into each in turn "
+                                  "(1, 2, ... or a label typed first; an empty line ends) and "
+                                  "adds them to FILE. Nothing is sent to a tracker."),
+                   QStringLiteral("FILE")) {}
 
 void ProvisionOptions::AddTo(QCommandLineParser& parser) const {
-  for (const QCommandLineOption* option : {&deviceIds, &report, &trace, &quiet, &check, &listPorts,
-                                           &watch, &watchDir, &includePresent}) {
+  for (const QCommandLineOption* option :
+       {&deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch, &watchDir, &includePresent,
+        &sockets, &learnSockets}) {
     parser.addOption(*option);
   }
   history.AddTo(parser);
@@ -46,7 +58,8 @@ void ProvisionOptions::AddTo(QCommandLineParser& parser) const {
 }
 
 bool ProvisionOptions::StationAsked(const QCommandLineParser& parser) const {
-  return parser.isSet(watch) || parser.isSet(watchDir) || parser.isSet(includePresent);
+  return parser.isSet(watch) || parser.isSet(watchDir) || parser.isSet(includePresent) ||
+         parser.isSet(sockets);
 }
 
 }  // namespace corvel

@@ -26,6 +26,8 @@ struct ProvisionOptions {
   const QCommandLineOption watch;
   const QCommandLineOption watchDir;
   const QCommandLineOption includePresent;
+  const QCommandLineOption sockets;
+  const QCommandLineOption learnSockets;
   const HistoryChoiceOptions history;
 };
 

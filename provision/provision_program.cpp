@@ -7,6 +7,7 @@
 #include "profile/profile_steps.h"
 #include "provision/fleet_program.h"
 #include "provision/history_runs.h"
+#include "provision/learn_sockets_run.h"
 #include "provision/port_list_text.h"
 #include "provision/provision_command_line.h"
 #include "provision/watch_run.h"
@@ -29,6 +30,8 @@ int RunProvisionProgram(int argc, char** argv) {
       }
       return 0;
     }
+    case ProvisionCommandLine::Action::LearnSockets:
+      return LearnSockets(line);
     case ProvisionCommandLine::Action::Check: {
       const auto loaded = LoadInput(line);
       if (!loaded) return EXIT_USAGE;

@@ -8,6 +8,7 @@
 #include "provision/history_runs.h"
 #include "provision/interrupts.h"
 #include "provision/station_run.h"
+#include "station/socket_names_file.h"
 
 #ifndef Q_OS_WIN
 #include "station/folder_watch.h"
@@ -28,6 +29,14 @@ int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
     }
   }
 #endif
+  SocketNamesFile sockets;
+  if (!line.sockets.isEmpty()) {
+    sockets = ReadSocketNamesFile(line.sockets);
+    if (!sockets.read.Ok()) {
+      std::fprintf(stderr, "%s\n", sockets.read.error.c_str());
+      return EXIT_USAGE;
+    }
+  }
   std::unique_ptr<History> history;
   if (!OpenHistory(line, history)) return EXIT_USAGE;
   QFile report;
@@ -45,6 +54,7 @@ int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
   plan.deviceIdFor = LookupIn(input.deviceIds);
   plan.watchDir = line.watchDir;
   plan.includePresent = line.includePresent;
+  plan.sockets = std::move(sockets.read.names);
   plan.traceDir = line.traceDir;
   plan.history = history.get();
   plan.stamp = StampOf(line);

@@ -26,10 +26,10 @@ std::vector<std::string> Lines(const SocketNames& names) {
 }
 
 TEST(SocketNames, ReadsWhatAnOperatorWrites) {
-  const std::string text = std::string("\xEF\xBB\xBF# bench 2\r\n; the grey hub\r\n\r\n[sockets]\r\n") +
-                           "1 = " + std::string(BY_PATH) + "\r\n" +
-                           "  Spare A-2.b_x =\t" + std::string(WINDOWS_PLACE) + "  \r\n" +
-                           "16=COM7";
+  const std::string text =
+      std::string("\xEF\xBB\xBF# bench 2\r\n; the grey hub\r\n\r\n[sockets]\r\n") +
+      "1 = " + std::string(BY_PATH) + "\r\n" + "  Spare A-2.b_x =\t" + std::string(WINDOWS_PLACE) +
+      "  \r\n" + "16=COM7";
   const SocketNamesResult read = ParseSocketNames("sockets.ini", text);
   ASSERT_TRUE(read.Ok()) << read.error;
   EXPECT_EQ(Lines(read.names),
@@ -53,7 +53,8 @@ TEST(SocketNames, RefusalsNameTheLine) {
       {"[sockets]\n= a\n", "s.ini:2: \"\" is not a label"},
       {"[sockets]\nbad/label = a\n", "s.ini:2: \"bad/label\" is not a label"},
       {"[sockets]\nKanał = a\n", "s.ini:2: \"Kanał\" is not a label"},
-      {"[sockets]\n1 = a # the left one\n1 = b\n", "s.ini:3: the label \"1\" is given twice (first on line 2)"},
+      {"[sockets]\n1 = a # the left one\n1 = b\n",
+       "s.ini:3: the label \"1\" is given twice (first on line 2)"},
       {"[sockets]\n1 = a\n\n2 = a\n", "s.ini:4: the socket a is named twice (first on line 2)"},
   };
   for (const auto& c : cases) {

@@ -212,5 +212,47 @@ TEST(Station, EachSessionIsRecordedOnceAsItIsReported) {
   }
 }
 
+// A socket the operator labelled is named by its label from the plug to the unplug, even when
+// the labels change meanwhile; while sockets are being named, plugs only say where they were and
+// stay left alone after.
+TEST(Station, LabelledSocketsAndPlugsLeftAloneWhileNaming) {
+  Watched folder;
+  StationPlan plan;
+  plan.watchDir = folder.dir.path();
+  ASSERT_FALSE(plan.sockets.Add("Bench 1", "left"));
+  Station station(plan);
+  std::vector<TrackerReport> reports;
+  std::vector<std::string> places;
+  station.onSessionFinished = [&](const SessionRecord& ended) { reports.push_back(ended.report); };
+  station.onPlacePlugged = [&](const std::string& place) { places.push_back(place); };
+  std::string error;
+  ASSERT_TRUE(station.Start(error)) << error;
+
+  SilentAdapter labelled;
+  SilentAdapter unlisted;
+  ASSERT_EQ(symlink(labelled.Path().c_str(), folder.Slot("left").c_str()), 0);
+  ASSERT_EQ(symlink(unlisted.Path().c_str(), folder.Slot("right").c_str()), 0);
+  Settle();
+  ASSERT_EQ(station.Running(), 2u);
+  station.SetSocketNames({});
+  unlink(folder.Slot("left").c_str());
+  unlink(folder.Slot("right").c_str());
+  Settle();
+  ASSERT_EQ(reports.size(), 2u);
+  std::vector<std::string> names{reports[0].slot.value_or(""), reports[1].slot.value_or("")};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bench 1", "right"}));
+
+  station.SetLeavingPlugsAlone(true);
+  ASSERT_EQ(symlink(labelled.Path().c_str(), folder.Slot("left").c_str()), 0);
+  Settle();
+  station.SetLeavingPlugsAlone(false);
+  EXPECT_EQ(places, std::vector<std::string>{"left"});
+  EXPECT_EQ(station.Running(), 0u);
+  unlink(folder.Slot("left").c_str());
+  Settle();
+  EXPECT_EQ(reports.size(), 2u) << "a plug left alone is never a session";
+}
+
 }  // namespace
 }  // namespace corvel
