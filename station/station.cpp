@@ -119,10 +119,7 @@ void Station::Plugged(const PluggedEntry& plugged) {
   // The watch names a slot by its place; the operator's label, if any, is its name from here on,
   // kept until the unplug even if the labels change meanwhile.
   Unplugged(plugged.slot);
-  if (leavingPlugsAlone) {
-    if (onPlacePlugged) onPlacePlugged(plugged.slot);
-    return;
-  }
+  if (leavingPlugsAlone) return;
   PluggedEntry entry = plugged;
   entry.slot = plan.sockets.LabelOf(plugged.slot).value_or(plugged.slot);
   nameAt[plugged.slot] = entry.slot;

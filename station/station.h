@@ -66,9 +66,8 @@ class Station final : public QObject {
   // Labels for the sockets trackers are plugged into from now on.
   void SetSocketNames(SocketNames names);
   // While the operator names sockets: every tracker plugged in is left alone, as one present at
-  // the start is, and told to `onPlacePlugged` instead (nothing is ever sent to it).
+  // the start is (nothing is ever sent to it), until it is unplugged.
   void SetLeavingPlugsAlone(bool leave);
-  std::function<void(const std::string& place)> onPlacePlugged;
   // Ends every running session as "interrupted" (each reported through onSessionFinished).
   void Interrupt();
   // Sessions running now (an open being retried included).

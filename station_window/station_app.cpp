@@ -1,5 +1,7 @@
 #include "station_window/station_app.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
@@ -7,8 +9,11 @@
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
 #include "session/device_id_map_file.h"
+#include "station/adapter_watch.h"
+#include "station/socket_names_file.h"
 #include "station/station.h"
 #include "station_window/profile_summary.h"
+#include "station_window/socket_naming_dialog.h"
 
 namespace corvel {
 namespace {
@@ -18,7 +23,7 @@ constexpr std::chrono::milliseconds HISTORY_FINISH_WAIT{3000};
 
 }  // namespace
 
-StationApp::StationApp(StationCommandLine commandLine)
+StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames)
     : line(std::move(commandLine)),
       window(StationControls{
           [this](const QString& path) { return UseProfile(path); },
@@ -29,7 +34,11 @@ StationApp::StationApp(StationCommandLine commandLine)
           [this] {
             if (station) station->Interrupt();
           },
-      }) {}
+          // A watched folder's entries are named already.
+          commandLine.watchDir.isEmpty() ? std::function<void()>([this] { NameSockets(); })
+                                         : std::function<void()>(),
+      }),
+      sockets(std::move(socketNames)) {}
 
 StationApp::~StationApp() = default;
 
@@ -108,6 +117,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   }
   plan.watchDir = line.watchDir;
   plan.includePresent = line.includePresent;
+  plan.sockets = sockets;
   plan.history = history.get();
   plan.stamp = stamp;
   station = std::make_unique<Station>(std::move(plan));
@@ -133,6 +143,54 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   use.keys = ProfileKeysText(profile.profile);
   use.station = stamp.station;
   return use;
+}
+
+void StationApp::NameSockets() {
+  QString path = line.sockets;
+  if (path.isEmpty()) {
+    // Asked first, so that a file there already is read and added to.
+    path = QFileDialog::getSaveFileName(&window, QStringLiteral("Name the sockets: save in"),
+                                        QStringLiteral("sockets.ini"),
+                                        QStringLiteral("Socket names (*.ini);;All files (*)"),
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) return;
+  }
+  const SocketNamesFile file = ReadSocketNamesFile(path, true);
+  if (!file.read.Ok()) {
+    window.Tell(QString::fromStdString(file.read.error));
+    return;
+  }
+  auto* dialog =
+      new SocketNamingDialog(file.read.names, QDir::toNativeSeparators(path), &window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  namingWatch = SystemAdapterWatch();
+  namingWatch->onPlugged = [dialog](const PluggedEntry& entry) { dialog->Heard(entry.slot); };
+  std::string error;
+  if (!namingWatch->Start(false, error)) {
+    namingWatch.reset();
+    dialog->deleteLater();
+    window.Tell(QStringLiteral("The adapters cannot be watched: %1").arg(QString::fromStdString(error)));
+    return;
+  }
+  if (station) station->SetLeavingPlugsAlone(true);
+  connect(dialog, &QDialog::finished, this, [this, dialog, path, before = file.text](int result) {
+    namingWatch.reset();
+    if (station) station->SetLeavingPlugsAlone(false);
+    const auto& learned = dialog->Learner().Learned();
+    if (result != QDialog::Accepted || learned.empty()) return;
+    std::string failure;
+    if (!WriteSocketNamesFile(path, before, learned, failure)) {
+      window.Tell(QString::fromStdString(failure));
+      return;
+    }
+    // From now on this is the file in use, and its labels name every tracker plugged in.
+    line.sockets = path;
+    sockets = dialog->Learner().Names();
+    if (station) station->SetSocketNames(sockets);
+    window.ShowNotice(std::to_string(learned.size()) + " socket(s) named in " +
+                      QDir::toNativeSeparators(path).toStdString());
+  });
+  dialog->open();
 }
 
 }  // namespace corvel

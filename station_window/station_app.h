@@ -14,6 +14,8 @@
 #include "history/history.h"
 #include "session/device_id_map.h"
 #include "session/session_record.h"
+#include "station/slot_watch.h"
+#include "station/socket_names.h"
 #include "station_window/station_command_line.h"
 #include "station_window/station_window.h"
 
@@ -25,7 +27,7 @@ class StationApp final : public QObject {
   Q_OBJECT
 
  public:
-  explicit StationApp(StationCommandLine line);
+  StationApp(StationCommandLine line, SocketNames sockets = {});
   ~StationApp() override;
 
   StationWindow& Window() { return window; }
@@ -39,6 +41,8 @@ class StationApp final : public QObject {
 
  private:
   ProfileUse UseProfile(const QString& path);
+  // Station > Name the sockets...: into the --sockets file, else one the operator chooses.
+  void NameSockets();
 
   StationCommandLine line;
   StationWindow window;
@@ -46,6 +50,8 @@ class StationApp final : public QObject {
   std::unique_ptr<History> history;  // every session recorded there; null with --no-history
   std::unique_ptr<Station> station;  // last: it goes first, before what it reports to
   std::optional<std::string> profileDeviceId;
+  SocketNames sockets;
+  std::unique_ptr<SlotWatch> namingWatch;  // while the sockets are being named
 };
 
 }  // namespace corvel

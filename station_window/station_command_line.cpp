@@ -27,6 +27,12 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
                      "tracker plugged in, named by the entry. Without it: the system's USB serial "
                      "adapters, named by their socket."),
       QStringLiteral("DIR"));
+  const QCommandLineOption sockets(
+      QStringLiteral("sockets"),
+      QStringLiteral("Names the hub's sockets by FILE's LABEL = PLACE lines under [sockets] (as "
+                     "corvel-provision --sockets); Station > Name the sockets... adds to it. Not "
+                     "with --watch-dir."),
+      QStringLiteral("FILE"));
   const QCommandLineOption includePresent(
       QStringLiteral("include-present"),
       QStringLiteral("Configures the trackers already plugged in at start too."));
@@ -35,7 +41,7 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("Takes each tracker's device ID from FILE by its IMEI (as corvel-provision)."),
       QStringLiteral("FILE"));
   const HistoryChoiceOptions historyOptions;
-  for (const QCommandLineOption& option : {watchDir, includePresent, deviceIds}) {
+  for (const QCommandLineOption& option : {watchDir, sockets, includePresent, deviceIds}) {
     parser.addOption(option);
   }
   historyOptions.AddTo(parser);
@@ -59,6 +65,14 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
     return refuse(
         QStringLiteral("unexpected argument '%1'; one PROFILE at most").arg(positional[1]));
   }
+  if (parser.isSet(sockets) && parser.isSet(watchDir)) {
+    return refuse(QStringLiteral(
+        "--sockets names the sockets of the USB serial adapters; --watch-dir's entries are named "
+        "already"));
+  }
+  if (parser.isSet(sockets) && parser.value(sockets).isEmpty()) {
+    return refuse(QStringLiteral("--sockets needs a FILE"));
+  }
   StationCommandLine line;
   if (const auto refusal = historyOptions.Read(parser, line.history)) return refuse(*refusal);
   // Said at once rather than when a profile is chosen: the window could never record there.
@@ -68,6 +82,7 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   }
   if (!positional.isEmpty()) line.profile = positional.first();
   line.watchDir = parser.value(watchDir);
+  line.sockets = parser.value(sockets);
   line.includePresent = parser.isSet(includePresent);
   line.deviceIds = parser.value(deviceIds);
   return line;

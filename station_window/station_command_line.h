@@ -1,7 +1,7 @@
 // corvel-station's command line, read before the window system is touched, so --help, --version
 // and a mistyped option work without a display:
 //
-//   corvel-station [--watch-dir DIR] [--include-present] [--device-ids FILE]
+//   corvel-station [--watch-dir DIR | --sockets FILE] [--include-present] [--device-ids FILE]
 //                  [--history DB | --no-history] [--history-key FILE] [--station NAME]
 //                  [--skip-done] [PROFILE]
 #pragma once
@@ -20,6 +20,7 @@ struct StationCommandLine {
   Action action = Action::Run;
   std::optional<QString> profile;  // none: the window asks for one
   QString watchDir;                // empty: the system's USB serial adapters
+  QString sockets;                 // the sockets' labels; empty: none (yet)
   bool includePresent = false;
   QString deviceIds;  // empty: none
   HistoryChoice history;

@@ -65,6 +65,13 @@ void StationWindow::BuildActions() {
   chooseAction->setShortcut(QKeySequence::Open);
   connect(chooseAction, &QAction::triggered, this, &StationWindow::AskForProfile);
 
+  nameSocketsAction = new QAction(QStringLiteral("&Name the sockets..."), this);
+  nameSocketsAction->setVisible(static_cast<bool>(controls.nameSockets));
+  connect(nameSocketsAction, &QAction::triggered, this, [this] {
+    const QString refusal = NameSockets();
+    if (!refusal.isEmpty()) Tell(refusal);
+  });
+
   exportAction = new QAction(QStringLiteral("&Export report..."), this);
   exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   connect(exportAction, &QAction::triggered, this, &StationWindow::ExportWithDialog);
@@ -93,6 +100,7 @@ void StationWindow::BuildActions() {
   QMenu* station = menuBar()->addMenu(QStringLiteral("&Station"));
   station->addAction(chooseAction);
   station->addAction(lockAction);
+  station->addAction(nameSocketsAction);
   station->addSeparator();
   station->addAction(pauseAction);
   station->addAction(resetAction);
@@ -250,6 +258,24 @@ QString StationWindow::ChangeProfile(const QString& path) {
   return {};
 }
 
+QString StationWindow::NameSockets() {
+  if (!controls.nameSockets) return {};
+  if (Locked()) {
+    return QStringLiteral("The station is locked. Unlock it (\"Lock profile\") to name the sockets.");
+  }
+  if (controls.running && controls.running() > 0) {
+    return QStringLiteral(
+        "Sessions are running: the sockets can be named once they have finished (\"Pause\" "
+        "stops new ones from starting).");
+  }
+  controls.nameSockets();
+  return {};
+}
+
+bool StationWindow::CanNameSockets() const {
+  return nameSocketsAction->isVisible() && nameSocketsAction->isEnabled();
+}
+
 bool StationWindow::ExportReport(const QString& path, QString& error) {
   const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
   const QByteArray content = csv ? RecordsAsCsv(records) : RecordsAsJsonLines(records);
@@ -291,6 +317,7 @@ bool StationWindow::Locked() const {
 void StationWindow::ShowLock() {
   const bool locked = Locked();
   chooseAction->setEnabled(!locked);
+  nameSocketsAction->setEnabled(!locked);
   bellAction->setEnabled(!locked);
   lockBadge->setText(locked ? QStringLiteral("LOCKED: profile and options cannot be changed")
                             : QStringLiteral("Unlocked"));

@@ -38,6 +38,8 @@ struct StationControls {
   std::function<void(bool paused)> setPaused;
   std::function<std::size_t()> running;  // sessions running now
   std::function<void()> interrupt;       // ends them as "interrupted", each reported
+  // "Name the sockets..."; none where the slots are a watched folder's entries, named already.
+  std::function<void()> nameSockets;
 };
 
 class StationWindow final : public QMainWindow {
@@ -55,6 +57,9 @@ class StationWindow final : public QMainWindow {
 
   // The file dialog; a cancelled one leaves everything as it was.
   void AskForProfile();
+  // Names the sockets unless the lock or running sessions forbid it; the refusal shown to the
+  // operator, or empty when the naming began.
+  QString NameSockets();
   // Uses the profile at `path` unless the lock or running sessions forbid it; the refusal shown
   // to the operator, or empty when the profile was taken to the station (well or with problems).
   QString ChangeProfile(const QString& path);
@@ -64,6 +69,7 @@ class StationWindow final : public QMainWindow {
   bool Locked() const;
   void SetPaused(bool paused);
   bool Paused() const;
+  bool CanNameSockets() const;
   void SetBellOnFailure(bool on);
   bool BellOnFailure() const;
   void ResetCounters();
@@ -79,6 +85,8 @@ class StationWindow final : public QMainWindow {
   // How the window tells and asks; boxes by default (a test answers in their place).
   std::function<void(const QString& message)> showMessage;  // a box that does not block
   std::function<bool(std::size_t running)> confirmClose;    // true: close and interrupt them
+  // Tells the operator: the status bar and showMessage.
+  void Tell(const QString& message);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -88,7 +96,6 @@ class StationWindow final : public QMainWindow {
   void BuildLayout();
   void ShowCounters();
   void ShowLock();
-  void Tell(const QString& message);
   void ExportWithDialog();
 
   StationControls controls;
@@ -110,6 +117,7 @@ class StationWindow final : public QMainWindow {
   QPlainTextEdit* log = nullptr;
 
   QAction* chooseAction = nullptr;
+  QAction* nameSocketsAction = nullptr;
   QAction* exportAction = nullptr;
   QAction* lockAction = nullptr;
   QAction* pauseAction = nullptr;

@@ -353,5 +353,60 @@ TEST(Station, UsageErrorsWatchNothing) {
   }
 }
 
+// A socket names file is checked whole before anything is watched, and refused by its line.
+TEST(Station, SocketNamesAreRefusedByTheirLine) {
+  QTemporaryDir dir;
+  const auto write = [&dir](const char* name, const QByteArray& text) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return file.fileName();
+  };
+  const QString good = write("good.ini", "[sockets]\n1 = pci-0000:00:14.0-usb-0:1.1:1.0-port0\n");
+  const QString twice = write("twice.ini", "[sockets]\n1 = a\n# b\n1 = b\n");
+  const QString outside = write("outside.ini", "1 = a\n");
+  const QString badLabel = write("label.ini", "[sockets]\nslot/1 = a\n");
+  const struct {
+    const char* name;
+    QStringList arguments;
+    QString expected;
+  } cases[] = {
+      {"--sockets without --watch", {"--sockets", good, EXAMPLE_PROFILE, "/dev/ttyS0"}, "need --watch"},
+      {"--sockets with --watch-dir",
+       {"--watch", "--watch-dir", dir.path(), "--sockets", good, EXAMPLE_PROFILE},
+       "--watch-dir's entries are named already"},
+      {"a label given twice", {"--watch", "--sockets", twice, EXAMPLE_PROFILE},
+       twice + ":4: the label \"1\" is given twice (first on line 2)"},
+      {"a line outside [sockets]", {"--watch", "--sockets", outside, EXAMPLE_PROFILE},
+       outside + ":1: a line outside [sockets]"},
+      {"a bad label", {"--watch", "--sockets", badLabel, EXAMPLE_PROFILE},
+       badLabel + ":2: \"slot/1\" is not a label"},
+      {"a file that cannot be read",
+       {"--watch", "--sockets", dir.filePath("none.ini"), EXAMPLE_PROFILE},
+       dir.filePath("none.ini") + ": cannot be read"},
+      {"learning with a profile", {"--learn-sockets", good, EXAMPLE_PROFILE}, "takes nothing else"},
+      {"learning into a refused file", {"--learn-sockets", twice}, twice + ":4: "},
+  };
+  for (const auto& c : cases) {
+    QProcess process;
+    process.start(PROGRAM, c.arguments);
+    ASSERT_TRUE(process.waitForFinished(WAIT_MS)) << c.name;
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << c.name << ": " << err.toStdString();
+    EXPECT_TRUE(err.contains(c.expected)) << c.name << ": " << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("station ready"))) << c.name;
+  }
+
+  // Learning that ends before any adapter is plugged leaves the file as it was.
+  QProcess learning;
+  learning.start(PROGRAM, {"--learn-sockets", good});
+  learning.closeWriteChannel();
+  ASSERT_TRUE(learning.waitForFinished(WAIT_MS));
+  EXPECT_EQ(learning.exitCode(), 1) << learning.readAllStandardError().toStdString();
+  QFile kept(good);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "[sockets]\n1 = pci-0000:00:14.0-usb-0:1.1:1.0-port0\n");
+}
+
 }  // namespace
 }  // namespace corvel::testing

@@ -213,8 +213,7 @@ TEST(Station, EachSessionIsRecordedOnceAsItIsReported) {
 }
 
 // A socket the operator labelled is named by its label from the plug to the unplug, even when
-// the labels change meanwhile; while sockets are being named, plugs only say where they were and
-// stay left alone after.
+// the labels change meanwhile; a tracker plugged while sockets are being named stays left alone.
 TEST(Station, LabelledSocketsAndPlugsLeftAloneWhileNaming) {
   Watched folder;
   StationPlan plan;
@@ -222,9 +221,7 @@ TEST(Station, LabelledSocketsAndPlugsLeftAloneWhileNaming) {
   ASSERT_FALSE(plan.sockets.Add("Bench 1", "left"));
   Station station(plan);
   std::vector<TrackerReport> reports;
-  std::vector<std::string> places;
   station.onSessionFinished = [&](const SessionRecord& ended) { reports.push_back(ended.report); };
-  station.onPlacePlugged = [&](const std::string& place) { places.push_back(place); };
   std::string error;
   ASSERT_TRUE(station.Start(error)) << error;
 
@@ -247,7 +244,6 @@ TEST(Station, LabelledSocketsAndPlugsLeftAloneWhileNaming) {
   ASSERT_EQ(symlink(labelled.Path().c_str(), folder.Slot("left").c_str()), 0);
   Settle();
   station.SetLeavingPlugsAlone(false);
-  EXPECT_EQ(places, std::vector<std::string>{"left"});
   EXPECT_EQ(station.Running(), 0u);
   unlink(folder.Slot("left").c_str());
   Settle();

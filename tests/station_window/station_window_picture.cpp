@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
       [](bool) {},
       [&running] { return running; },
       [] {},
+      [] {},
   });
   window.ChangeProfile(QStringLiteral("/home/operator/fleet-2027.ini"));
   window.SetLocked(true);

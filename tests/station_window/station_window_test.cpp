@@ -7,9 +7,13 @@
 #include <QAccessible>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <vector>
 
+#include "station_window/socket_naming_dialog.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
 
@@ -61,6 +65,7 @@ struct Fixture {
   ProfileUse nextUse{{}, "server_ip, server_port, device_password", "/tmp/h.sqlite", "bench-1"};
   std::vector<QString> messages;
   std::optional<bool> closeAnswer;
+  int namings = 0;
   StationWindow window{StationControls{
       [this](const QString& path) {
         profilesUsed.push_back(path);
@@ -69,6 +74,7 @@ struct Fixture {
       [this](bool paused) { pauses.push_back(paused); },
       [this] { return running; },
       [this] { ++interrupts; },
+      [this] { ++namings; },
   }};
 
   Fixture() {
@@ -178,6 +184,60 @@ TEST(StationWindow, ProfileChangesAreRefusedWhileLockedOrRunning) {
   EXPECT_FALSE(f.window.HasProfile());
   EXPECT_EQ(f.window.windowTitle(), "Corvel Station");
   EXPECT_TRUE(f.window.HeaderText().contains("bad.ini: device_password: exactly 6 characters"));
+}
+
+TEST(StationWindow, SocketsAreNamedOnlyWhileUnlockedAndIdle) {
+  Fixture f;
+  EXPECT_TRUE(f.window.CanNameSockets());
+  f.window.SetLocked(true);
+  EXPECT_FALSE(f.window.CanNameSockets());
+  EXPECT_NE(f.window.NameSockets(), "");
+  f.window.SetLocked(false);
+  f.running = 1;
+  EXPECT_NE(f.window.NameSockets(), "");
+  EXPECT_EQ(f.namings, 0);
+  f.running = 0;
+  EXPECT_EQ(f.window.NameSockets(), "");
+  EXPECT_EQ(f.namings, 1);
+
+  // A watched folder's entries are named already: no such action.
+  StationControls folderControls;
+  folderControls.useProfile = [](const QString&) { return ProfileUse{}; };
+  StationWindow folderWindow{folderControls};
+  EXPECT_FALSE(folderWindow.CanNameSockets());
+}
+
+// The naming dialog over the learner: each place heard is listed under the label it got, a
+// label typed is checked before it is taken, Enter in the label field never ends the naming.
+TEST(SocketNamingDialog, ListsWhatItHeardAndChecksTypedLabels) {
+  SocketNames known;
+  ASSERT_FALSE(known.Add("1", "pci-0-port0"));
+  SocketNamingDialog dialog(known, QStringLiteral("/etc/corvel-config/sockets.ini"));
+  dialog.show();
+  EXPECT_EQ(dialog.PromptText(), "Plug an adapter into the socket to call \"2\"");
+  dialog.Heard("pci-1-port0");
+  dialog.Heard("pci-0-port0");
+
+  QTest::keyClicks(&dialog.LabelEdit(), QStringLiteral("a/b"));
+  QTest::keyClick(&dialog.LabelEdit(), Qt::Key_Return);
+  EXPECT_TRUE(dialog.ProblemText().startsWith("\"a/b\" is not a label"));
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.LabelEdit().clear();
+  QTest::keyClicks(&dialog.LabelEdit(), QStringLiteral("Spare"));
+  QTest::keyClick(&dialog.LabelEdit(), Qt::Key_Return);
+  EXPECT_EQ(dialog.ProblemText(), "");
+  EXPECT_EQ(dialog.PromptText(), "Plug an adapter into the socket to call \"Spare\"");
+  dialog.Heard("pci-2-port0");
+  QTest::keyClick(&dialog.LabelEdit(), Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+
+  EXPECT_EQ(dialog.HeardLines(),
+            (QStringList{"2 = pci-1-port0",
+                         "pci-0-port0 is already named \"1\": not recorded again",
+                         "Spare = pci-2-port0"}));
+  dialog.DoneButton().click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(dialog.Learner().Learned().size(), 2U);
 }
 
 TEST(StationWindow, PauseAndCloseGoToTheStation) {
