@@ -33,6 +33,9 @@ foreach(size 16 22 24 32 48 64 128 256)
           RENAME corvel-station.png)
 endforeach()
 
+# The headless station's unit, user and sockets template, with the package's scripts.
+include(${CMAKE_CURRENT_LIST_DIR}/StationService.cmake)
+
 set(CORVEL_PACKAGE_MAINTAINER "Corvel Config maintainers <maintainers@corvel-config.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
