@@ -62,8 +62,7 @@ home="$(awk -F: -v user="$user" '$1 == user { print $6 }' "$root/etc/passwd")"
 [ -n "$home" ] || fail "no user $user after systemd-sysusers"
 [ -z "$home" ] || [ "$home" = "/var/lib/$state" ] ||
   fail "$user's home is $home, its state folder /var/lib/$state"
-awk -F: -v user="$user" '$1 == "dialout" { n = split($4, m, ","); for (i = 1; i <= n; i++) if (m[i] == user) found = 1 }
-                         END { exit !found }' "$root/etc/group" ||
+grep -qE "^dialout:[^:]*:[^:]*:(.*,)?$user(,|\$)" "$root/etc/group" ||
   fail "$user is not in dialout: $(grep '^dialout:' "$root/etc/group")"
 
 # The template: readable by all, nothing but comments and the header.
@@ -76,19 +75,22 @@ mapfile -t command < <(PROGRAM="$scratch/corvel-provision" CREDENTIALS_DIR="$scr
   SOCKETS_FILE="$scratch/sockets.ini" REPORT_FILE="$scratch/report.jsonl" \
   STATION_OPTIONS="--device-ids $scratch/ids.csv  --station bench-1" \
   "$here/unit_exec_start.sh" "$unit")
-[ "${command[0]:-}" = "$scratch/corvel-provision" ] || fail "unit_exec_start: program ${command[0]:-none}"
+[ "${command[0]:-}" = "$scratch/corvel-provision" ] ||
+  fail "unit_exec_start: program ${command[0]:-none}"
 for word in "${command[@]}"; do
   case "$word" in
   *%* | *'$'* | /etc/* | /var/* | /usr/*) fail "unit_exec_start left $word" ;;
   esac
 done
-for wanted in --watch "$scratch/credentials/profile" "$scratch/sockets.ini" "$scratch/report.jsonl"; do
+wanted_words=(--watch "$scratch/credentials/profile" "$scratch/sockets.ini" "$scratch/report.jsonl")
+for wanted in "${wanted_words[@]}"; do
   printf '%s\n' "${command[@]}" | grep -qxF -- "$wanted" || fail "unit_exec_start: no $wanted"
 done
 [ "${command[*]: -4}" = "--device-ids $scratch/ids.csv --station bench-1" ] ||
   fail "unit_exec_start: the options are not the last words: ${command[*]}"
 mapfile -t bare < <("$here/unit_exec_start.sh" "$unit")
-[ "$((${#command[@]} - ${#bare[@]}))" = 4 ] || fail "unit_exec_start: empty options are not no words"
+[ "$((${#command[@]} - ${#bare[@]}))" = 4 ] ||
+  fail "unit_exec_start: empty options are not no words"
 
 # Any other prefix keeps every file, and the unit's program, inside it.
 elsewhere="$scratch/elsewhere"
@@ -99,5 +101,7 @@ grep -q '^ExecStart=/opt/corvel/bin/corvel-provision ' \
   "$elsewhere/opt/corvel/lib/systemd/system/corvel-provision-station.service" ||
   fail "the unit installed to /opt/corvel does not run /opt/corvel/bin/corvel-provision"
 
-if [ "$status" -eq 0 ]; then echo "station service: unit, user, sockets template and command line in place"; fi
+if [ "$status" -eq 0 ]; then
+  echo "station service: unit, user, sockets template and command line in place"
+fi
 exit "$status"

@@ -11,7 +11,7 @@
 #
 # A variable left unset keeps the unit's own word. Use:
 #
-#   mapfile -t command < <(CREDENTIALS_DIR=... unit_exec_start.sh STAGE/.../corvel-provision-station.service)
+#   mapfile -t command < <(CREDENTIALS_DIR=... unit_exec_start.sh STAGED_UNIT)
 #   "${command[@]}"
 #
 # The unit's line has no quotes, continuations or other specifiers; meeting one fails rather than
