@@ -33,6 +33,9 @@ foreach(size 16 22 24 32 48 64 128 256)
           RENAME corvel-station.png)
 endforeach()
 
+# The headless station's unit, user and sockets template, with the package's scripts.
+include(${CMAKE_CURRENT_LIST_DIR}/StationService.cmake)
+
 set(CORVEL_PACKAGE_MAINTAINER "Corvel Config maintainers <maintainers@corvel-config.example>"
     CACHE STRING "Maintainer field of the Debian package")
 
@@ -48,7 +51,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "one frame per setting, waits for the tracker's reply, retransmits and logs each\n"
   "outcome. corvel-provision configures many trackers at once from one profile,\n"
   "with a report per tracker; corvel-station is the window of a provisioning\n"
-  "station, one tile per hub socket.")
+  "station, one tile per hub socket, and corvel-provision-station.service (not\n"
+  "enabled) runs one without a screen.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVEL_PACKAGE_MAINTAINER}")

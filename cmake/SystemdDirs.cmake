@@ -1,0 +1,15 @@
+# Where the system's systemd looks for system units and sysusers.d files, as its pkg-config
+# file says (Debian 12: /lib/systemd/system, /usr/lib/sysusers.d), else those.
+set(CORVEL_SYSTEMD_UNIT_DIR /lib/systemd/system)
+set(CORVEL_SYSUSERS_DIR /usr/lib/sysusers.d)
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_get_variable(systemd_unit_dir systemd systemdsystemunitdir)
+  pkg_get_variable(systemd_sysusers_dir systemd sysusersdir)
+  if(systemd_unit_dir)
+    set(CORVEL_SYSTEMD_UNIT_DIR "${systemd_unit_dir}")
+  endif()
+  if(systemd_sysusers_dir)
+    set(CORVEL_SYSUSERS_DIR "${systemd_sysusers_dir}")
+  endif()
+endif()
