@@ -8,6 +8,9 @@
 #               Debian's sqlite3 reads the same file on Linux
 #   unplugged   a silent tracker pulled out mid-session ends as "line lost" at once, long before
 #               the exchange would give up
+#   labelled    with --sockets naming the COM port "Bench W", the report's slot is the label
+#   learned     --learn-sockets: the port plugged is named 1, the file is written when the
+#               operator ends with an empty line, and nothing is sent to the tracker
 set -euo pipefail
 case_name=$1 sim=$2 wine_run=$3 build=$4 profile=$5 port=$6
 [ -x "$sim" ] || { echo "no tracker-sim at '$sim'" >&2; exit 1; }
@@ -47,14 +50,44 @@ rm -f "$WINEPREFIX/dosdevices/com1"
 faults=()
 [ "$case_name" = unplugged ] && faults=(--fault silence)
 rm -f "$link"
-"$sim" --quiet --link "$link" --imei 490154203237518 "${faults[@]}" >/dev/null &
+# Every frame the tracker receives is printed after its PORT line.
+"$sim" --link "$link" --imei 490154203237518 "${faults[@]}" >"$work/sim.log" &
 sim_pid=$!
 wait_for 10 test -L "$link" || fail "tracker-sim made no line at $link"
+
+if [ "$case_name" = learned ]; then
+  sockets="$work/sockets.ini"
+  mkfifo "$work/typed"
+  "$wine_run" "$build/corvel-provision.exe" --learn-sockets "$(windows_path "$sockets")" \
+    <"$work/typed" >/dev/null 2>"$work/err" &
+  learner=$!
+  exec 3>"$work/typed"
+  wait_for 60 grep -q 'Plug an adapter into the socket to call "1"' "$work/err" ||
+    fail "the learner never asked for socket 1"
+  reg add "$key" /v "$value" /t REG_SZ /d "$port" /f
+  wait_for 30 grep -q "^1 = $port" "$work/err" || fail "the plug was not learned as 1"
+  echo >&3
+  status=0
+  wait "$learner" || status=$?
+  exec 3>&-
+  cat "$work/err"
+  [ "$status" = 0 ] || fail "--learn-sockets ended with status $status"
+  grep -qx "1 = $port" "$sockets" || fail "the file does not name $port as 1"
+  ! grep -qv '^PORT ' "$work/sim.log" || fail "something was sent to the tracker while learning"
+  echo "PASSED: $case_name"
+  exit 0
+fi
+
+socket_names=()
+if [ "$case_name" = labelled ]; then
+  printf '[sockets]\nBench W = %s\n' "$port" >"$work/sockets.ini"
+  socket_names=(--sockets "$(windows_path "$work/sockets.ini")")
+fi
 
 history="$work/history.sqlite"
 "$wine_run" "$build/corvel-provision.exe" --watch --station bench-w \
   --history "$(windows_path "$history")" --history-key "$(windows_path "$work/history.key")" \
-  --report "$(windows_path "$work/report.jsonl")" "$(windows_path "$profile")" \
+  --report "$(windows_path "$work/report.jsonl")" "${socket_names[@]}" "$(windows_path "$profile")" \
   >/dev/null 2>"$work/err" &
 wait_for 60 grep -q 'station ready' "$work/err" || fail "the station never said it was ready"
 station_pid=$(pgrep -f "^$build/corvel-provision.exe --watch" | head -1)
@@ -87,6 +120,11 @@ case $case_name in
       "SELECT count(*) FROM provisioning_records WHERE imei = '490154203237518' AND result = 'ok' AND station = 'bench-w'")
     [ "$rows" = 1 ] || fail "sqlite3 on Linux reads $rows records, not 1"
     [ "$(sqlite3 "$history" 'PRAGMA integrity_check')" = ok ] || fail "the database is damaged"
+    ;;
+  labelled)
+    grep -q "\"result\":\"ok\"" <<<"$line" || fail "the tracker was not configured"
+    grep -q '"slot":"Bench W"' <<<"$line" || fail "the slot is not the socket's label"
+    grep -q 'Bench W: tracker plugged in' "$work/err" || fail "progress does not name the label"
     ;;
   unplugged)
     grep -q '"reason":"line lost"' <<<"$line" || fail "the session did not end as line lost"
