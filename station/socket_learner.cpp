@@ -1,5 +1,7 @@
 #include "station/socket_learner.h"
 
+#include "profile/shown_text.h"
+
 namespace corvel {
 
 SocketLearner::SocketLearner(SocketNames known) : names(std::move(known)) {}
@@ -20,7 +22,7 @@ std::string SocketLearner::Prompt() const {
 std::optional<std::string> SocketLearner::Type(std::string_view label) {
   if (auto problem = LabelProblem(label)) return problem;
   if (const auto place = names.PlaceOf(label)) {
-    return "\"" + std::string(label) + "\" already names " + *place;
+    return "\"" + std::string(label) + "\" already names " + NameForMessage(*place);
   }
   typed = std::string(label);
   return std::nullopt;
@@ -28,13 +30,14 @@ std::optional<std::string> SocketLearner::Type(std::string_view label) {
 
 SocketLearner::Heard SocketLearner::Plugged(const std::string& place) {
   if (const auto label = names.LabelOf(place)) {
-    return Heard{false, place + " is already named \"" + *label + "\": not recorded again"};
+    return Heard{false, NameForMessage(place) + " is already named \"" + *label +
+                            "\": not recorded again"};
   }
   std::string label = NextLabel();
   names.Add(label, place);
   learned.push_back(SocketName{label, place});
   typed.reset();
-  return Heard{true, label + " = " + place};
+  return Heard{true, label + " = " + NameForMessage(place)};
 }
 
 }  // namespace corvel

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "profile/shown_text.h"
+
 namespace corvel {
 namespace {
 
@@ -25,8 +27,13 @@ bool LabelCharacter(char c) {
          c == '-' || c == '_' || c == '.';
 }
 
+// Text from the file, shown in one line a terminal does not act on.
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + NameForMessage(text) + "\"";
+}
+
+std::string Shown(std::string_view text) {
+  return NameForMessage(text);
 }
 
 }  // namespace
@@ -61,10 +68,10 @@ std::optional<std::string> SocketNames::Add(std::string label, std::string place
   if (auto problem = LabelProblem(label)) return problem;
   if (place.empty()) return std::string("no PLACE is given for ") + Quoted(label);
   if (const auto taken = PlaceOf(label)) {
-    return "the label " + Quoted(label) + " already names " + *taken;
+    return "the label " + Quoted(label) + " already names " + Shown(*taken);
   }
   if (const auto named = LabelOf(place)) {
-    return "the socket " + place + " is already named " + Quoted(*named);
+    return "the socket " + Shown(place) + " is already named " + Quoted(*named);
   }
   entries.push_back(SocketName{std::move(label), std::move(place)});
   return std::nullopt;
@@ -91,7 +98,7 @@ SocketNamesResult ParseSocketNames(std::string_view fileName, std::string_view t
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {
       if (line != SECTION) {
-        return refuse(std::string(line) + ": only a [sockets] section is read from this file");
+        return refuse(Shown(line) + ": only a [sockets] section is read from this file");
       }
       if (inSection) return refuse("[sockets] is given twice");
       inSection = true;
@@ -111,7 +118,7 @@ SocketNamesResult ParseSocketNames(std::string_view fileName, std::string_view t
                     std::to_string(first->second) + ")");
     }
     if (const auto first = placeLine.find(place); first != placeLine.end()) {
-      return refuse("the socket " + std::string(place) + " is named twice (first on line " +
+      return refuse("the socket " + Shown(place) + " is named twice (first on line " +
                     std::to_string(first->second) + ")");
     }
     labelLine.emplace(label, number);
