@@ -2,13 +2,18 @@
 // (scripts/screenshot-station) and for looking at the wall on a given screen. No station runs:
 // the slot states are the ones the station would report.
 //
-//   station-window-picture [SLOTS]     SLOTS tiles (default 8), the window maximised
+//   station-window-picture [SLOTS [naming]]   SLOTS tiles (default 8), the window maximised;
+//                                             "naming": Name the sockets... open over it
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
+#include "station_window/socket_naming_dialog.h"
 #include "station_window/station_icon.h"
 #include "station_window/station_window.h"
 
@@ -133,5 +138,21 @@ int main(int argc, char** argv) {
   // A virtual X server has no window manager to maximise the window: it takes the screen itself.
   window.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   window.show();
+  // "naming": Station > Name the sockets... half-way through a hub.
+  std::unique_ptr<SocketNamingDialog> naming;
+  if (argc > 2 && std::string_view(argv[2]) == "naming") {
+    window.SetLocked(false);
+    SocketNames known;
+    known.Add("1", "pci-0000:00:14.0-usb-0:1.1:1.0-port0");
+    known.Add("2", "pci-0000:00:14.0-usb-0:1.2:1.0-port0");
+    naming = std::make_unique<SocketNamingDialog>(
+        known, QStringLiteral("/etc/corvel-config/sockets.ini"), &window);
+    naming->Heard("pci-0000:00:14.0-usb-0:1.3:1.0-port0");
+    naming->Heard("pci-0000:00:14.0-usb-0:1.1:1.0-port0");
+    naming->Heard("pci-0000:00:14.0-usb-0:1.4:1.0-port0");
+    naming->LabelEdit().setText(QStringLiteral("Spare/A"));
+    QMetaObject::invokeMethod(&naming->LabelEdit(), "returnPressed");
+    naming->open();
+  }
   return QApplication::exec();
 }
