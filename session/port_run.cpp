@@ -69,7 +69,8 @@ void PortRun::Identified(const std::optional<std::string>& imei,
     QPointer<PortRun> self(this);
     lookingUp = true;
     history->LookUpDone(*imei, fingerprint, [self, gate](std::optional<DoneBefore> done) {
-      if (!self) return;
+      // An aborted session has been reported without the answer.
+      if (!self || !self->lookingUp) return;
       self->lookingUp = false;
       if (!gate) {
         if (done && self->onDoneBefore) self->onDoneBefore(*done);
@@ -103,6 +104,9 @@ void PortRun::Start(std::chrono::system_clock::time_point sessionStarted) {
 
 void PortRun::Abort(const std::string& reason) {
   session.Abort(Now(), reason);
+  // Ended from outside (unplugged, interrupted): reported now, not once the history has said
+  // whether the tracker was done before; the owner may be about to forget the session.
+  lookingUp = false;
   Settle();
 }
 

@@ -48,7 +48,8 @@ class PortRun final : public QObject {
   void Start();
   // The same for a session that began earlier (a station's, whose open is tried again).
   void Start(std::chrono::system_clock::time_point sessionStarted);
-  // Ends the run now (Ctrl+C): the step under way fails for `reason`.
+  // Ends the run now (Ctrl+C, an unplug): the step under way fails for `reason`, and the session
+  // is reported before this returns, even while the history is still asked about the tracker.
   void Abort(const std::string& reason);
 
   // The session's report so far, with the slot and the start.
