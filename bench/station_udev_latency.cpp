@@ -9,14 +9,19 @@
 //   tests/udev/mocked-udev --preload LIB station_udev_latency one [COUNT] | many [N] | idle
 //   [SECONDS]
 #include <poll.h>
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/udev/mock_adapters.h"
@@ -68,17 +73,29 @@ void Unplug(MockAdapter& adapter) {
   MockAdapters::Get().Unplug(adapter);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[(values.size() - 1) / 2];
+}
+
+double Max(const std::vector<double>& values) {
+  return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
 int One(WatchStation& station, int count) {
   std::vector<double> times;
+  std::vector<double> sinceSent;  // from the plugging call's return: the mock's own part left out
   int missed = 0;
   for (int i = 0; i < count; ++i) {
     const auto plugged = Clock::now();
     MockAdapter adapter = MockAdapters::Get().PlugUsb(1);
+    const auto sent = Clock::now();
     const auto arrived = FirstBytes({adapter.lines.front().trackerFd}, std::chrono::seconds(5));
     if (arrived.front() == Clock::time_point{}) {
       ++missed;
     } else {
       times.push_back(Ms(arrived.front() - plugged));
+      sinceSent.push_back(Ms(arrived.front() - sent));
     }
     Unplug(adapter);
     // The session ends as the line is lost; the next plug finds the station waiting again.
@@ -88,44 +105,96 @@ int One(WatchStation& station, int count) {
     std::printf("plug to first byte: no byte came (%d plugs)\n", count);
     return 1;
   }
-  std::sort(times.begin(), times.end());
   std::printf(
       "udev, plug to first byte of Read Info (%zu plugs, %d without a byte): median %.2f ms, "
-      "max %.2f ms\n",
-      times.size(), missed, times[(times.size() - 1) / 2], times.back());
+      "max %.2f ms; from the plugging call's return: median %.2f ms, max %.2f ms\n",
+      times.size(), missed, Median(times), Max(times), Median(sinceSent), Max(sinceSent));
   return missed == 0 ? 0 : 1;
 }
+
+// The first byte on each line, timed as it comes by a thread of its own while lines are still
+// being added.
+class FirstByteWatch {
+ public:
+  FirstByteWatch() : set(epoll_create1(EPOLL_CLOEXEC)) {
+    watcher = std::thread([this] { Watch(); });
+  }
+  ~FirstByteWatch() {
+    done = true;
+    watcher.join();
+    close(set);
+  }
+
+  void Add(std::size_t index, int fd) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.u64 = index;
+    epoll_ctl(set, EPOLL_CTL_ADD, fd, &event);
+  }
+  // The arrivals once `count` lines have had one (or `timeout` passed); unset: none came.
+  std::vector<Clock::time_point> Wait(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, timeout, [&] { return seen == count; });
+    return arrived;
+  }
+
+ private:
+  void Watch() {
+    while (!done) {
+      epoll_event events[16];
+      const int n = epoll_wait(set, events, 16, 50);
+      const auto now = Clock::now();
+      std::lock_guard lock(mutex);
+      for (int i = 0; i < n; ++i) {
+        const auto index = static_cast<std::size_t>(events[i].data.u64);
+        if (arrived.size() <= index) arrived.resize(index + 1);
+        arrived[index] = now;
+        ++seen;
+      }
+      if (n > 0) changed.notify_all();
+    }
+  }
+
+  int set;
+  std::thread watcher;
+  std::atomic<bool> done{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<Clock::time_point> arrived;
+  std::size_t seen = 0;
+};
 
 int Many(int count) {
   std::vector<MockAdapter> adapters;
   std::vector<Clock::time_point> plugged;
-  std::vector<int> fds;
+  std::vector<Clock::time_point> sent;
+  FirstByteWatch watch;
   for (int socket = 1; socket <= count; ++socket) {
     plugged.push_back(Clock::now());
     adapters.push_back(MockAdapters::Get().PlugUsb(socket));
-    fds.push_back(adapters.back().lines.front().trackerFd);
+    sent.push_back(Clock::now());
+    watch.Add(adapters.size() - 1, adapters.back().lines.front().trackerFd);
   }
-  const auto pluggedAll = Clock::now();
-  const auto arrived = FirstBytes(fds, std::chrono::seconds(10));
+  auto arrived = watch.Wait(adapters.size(), std::chrono::seconds(10));
+  arrived.resize(adapters.size());
   std::vector<double> times;
   int missed = 0;
-  Clock::time_point last{};
+  std::size_t last = 0;
   for (std::size_t i = 0; i < adapters.size(); ++i) {
     if (arrived[i] == Clock::time_point{}) {
       ++missed;
       continue;
     }
     times.push_back(Ms(arrived[i] - plugged[i]));
-    last = std::max(last, arrived[i]);
+    if (arrived[i] > arrived[last]) last = i;
   }
   for (MockAdapter& adapter : adapters) Unplug(adapter);
-  std::sort(times.begin(), times.end());
   std::printf(
-      "udev, %d adapters plugged at once (in %.1f ms): %d without a byte; plug to first byte "
-      "median %.2f ms, max %.2f ms; the last first byte %.2f ms after the first plug\n",
-      count, Ms(pluggedAll - plugged.front()), missed,
-      times.empty() ? 0.0 : times[(times.size() - 1) / 2], times.empty() ? 0.0 : times.back(),
-      times.empty() ? 0.0 : Ms(last - plugged.front()));
+      "udev, %d adapters plugged at once (the plugging took %.1f ms): %d without a byte; plug to "
+      "first byte median %.2f ms, max %.2f ms; the last first byte came %.2f ms after its plug, "
+      "%.2f ms after the first plug\n",
+      count, Ms(sent.back() - plugged.front()), missed, Median(times), Max(times),
+      Ms(arrived[last] - plugged[last]), Ms(arrived[last] - plugged.front()));
   return missed == 0 ? 0 : 1;
 }
 
