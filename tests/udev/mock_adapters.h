@@ -54,8 +54,6 @@ class MockAdapters {
   // Lets another user's process (a station run as nobody) use the testbed.
   void OpenToEveryone();
 
-  const std::string& RootDir() const { return root; }
-
  private:
   MockAdapters() = default;
   void Add(const std::string& description);

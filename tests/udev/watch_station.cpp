@@ -90,6 +90,12 @@ bool WatchStation::Start(const QStringList& options, RunAs runAs) {
          err.contains(QStringLiteral("ready"));
 }
 
+QString WatchStation::WriteFile(const QString& name, const QByteArray& text) {
+  QFile file(work.filePath(name));
+  if (file.open(QIODevice::WriteOnly)) file.write(text);
+  return file.fileName();
+}
+
 void WatchStation::ReadReports() {
   pendingOut += process.readAllStandardOutput();
   for (qsizetype end; (end = pendingOut.indexOf('\n')) >= 0;) {

@@ -37,8 +37,8 @@ class WatchStation {
   const std::vector<QJsonObject>& Reports() const { return reports; }
   const QString& Err() const { return err; }
   qint64 Pid() const { return process.processId(); }
-  // A folder of this run's own.
-  QString WorkPath(const QString& name) const { return work.filePath(name); }
+  // A file of this run's own holding `text` (a file an option names); its path.
+  QString WriteFile(const QString& name, const QByteArray& text);
 
  private:
   void ReadReports();
