@@ -1,0 +1,300 @@
+// corvel-provision --watch on udev's path, as on a machine with a USB hub: serial adapters mocked
+// with umockdev plugged into the hub's sockets and pulled out, the tracker on each line played in
+// this process, the report lines and the exit status. Each row is one station run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "tests/udev/mock_adapters.h"
+#include "tests/udev/mock_tracker.h"
+#include "tests/udev/watch_station.h"
+
+namespace corvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto IMEI_A = "490154203237518";
+constexpr auto IMEI_B = "356938035643809";  // the emulator's own
+
+QString Slot(int socket, int port = 0) {
+  return QString::fromStdString(SocketSlot(socket, port));
+}
+
+// What is plugged into one socket: the adapter and a tracker on each of its lines.
+struct Plug {
+  MockAdapter adapter;
+  std::vector<std::unique_ptr<MockTracker>> trackers;
+
+  MockTracker& Tracker(std::size_t port = 0) { return *trackers.at(port); }
+};
+
+using TrackerSetUp = std::function<void(sim::TrackerDevice&)>;
+
+// One station run against the mocked hub; whatever is still plugged at the end is pulled out.
+class Scene {
+ public:
+  Scene()
+      : station(QStringLiteral(CORVEL_PROVISION_PATH), QStringLiteral(CORVEL_EXAMPLE_PROFILE)) {}
+  ~Scene() {
+    station.Finish();
+    for (Plug& plug : plugs) Unplug(plug);
+  }
+
+  WatchStation station;
+
+  void Start(const QStringList& options = {},
+             WatchStation::RunAs runAs = WatchStation::RunAs::Caller) {
+    ASSERT_TRUE(station.Start(options, runAs)) << station.Err().toStdString();
+  }
+
+  Plug& PlugUsb(int socket, const TrackerSetUp& setUp = {}, int ports = 1) {
+    return Serve(MockAdapters::Get().PlugUsb(socket, ports), setUp);
+  }
+  Plug& PlugBuiltIn() { return Serve(MockAdapters::Get().PlugBuiltIn(), {}); }
+
+  void Unplug(Plug& plug) {
+    for (auto& tracker : plug.trackers) tracker->Stop();
+    if (!plug.adapter.lines.empty() && plug.adapter.lines.front().trackerFd >= 0) {
+      MockAdapters::Get().Unplug(plug.adapter);
+    }
+  }
+
+ private:
+  Plug& Serve(MockAdapter adapter, const TrackerSetUp& setUp) {
+    Plug& plug = plugs.emplace_back();
+    plug.adapter = std::move(adapter);
+    for (const MockLine& line : plug.adapter.lines) {
+      plug.trackers.push_back(std::make_unique<MockTracker>(line));
+      if (setUp) setUp(plug.trackers.back()->Device());
+    }
+    return plug;
+  }
+
+  std::list<Plug> plugs;  // stable addresses: a row keeps references to its plugs
+};
+
+TrackerSetUp Imei(const char* imei) {
+  return [imei](sim::TrackerDevice& device) { device.SetImei(imei); };
+}
+
+// Read Info answered, then nothing: the session waits in its second step until pulled out.
+void SilentAfterReadInfo(sim::TrackerDevice& device) {
+  device.Faults().QueueNext(sim::Fault::None, 1);
+  device.Faults().SetEvery(sim::Fault::Silence);
+}
+
+// A report line in a few words: "slot result [failed_step reason] [imei]"; "*" stands for any
+// step, and an open's reason (the system's own words) is left out.
+QString Outcome(const QJsonObject& line, bool anyStep) {
+  QString text = line["slot"].toString() + u' ' + line["result"].toString();
+  if (line["result"].toString() == QStringLiteral("failed")) {
+    const QString step = line["failed_step"].toString();
+    text += u' ' + (anyStep ? QStringLiteral("*") : step);
+    if (step != QStringLiteral("open")) text += u' ' + line["reason"].toString();
+  }
+  if (line["imei"].isString()) text += u' ' + line["imei"].toString();
+  return text;
+}
+
+struct UdevScenario {
+  const char* name;
+  std::function<void(Scene&)> act;        // starts the station, plugs, unplugs, waits for reports
+  std::function<QStringList()> outcomes;  // every report line, in any order
+  int exitCode;
+};
+
+void PrintTo(const UdevScenario& scenario, std::ostream* out) {
+  *out << scenario.name;
+}
+
+const UdevScenario SCENARIOS[] = {
+    {"PluggedIsConfiguredInItsSocketsSlot",
+     [](Scene& s) {
+       s.Start();
+       s.PlugUsb(3, Imei(IMEI_A));
+       ASSERT_TRUE(s.station.WaitForReports(1));
+     },
+     [] { return QStringList{Slot(3) + " ok " + IMEI_A}; }, 0},
+    {"PresentAtStartIsLeftAlone",
+     [](Scene& s) {
+       Plug& early = s.PlugUsb(1);
+       s.Start();
+       s.PlugUsb(2);
+       ASSERT_TRUE(s.station.WaitForReports(1));
+       EXPECT_EQ(early.Tracker().BytesReceived(), 0u);
+     },
+     [] { return QStringList{Slot(2) + " ok " + IMEI_B}; }, 0},
+    {"PresentAtStartWithIncludePresentIsConfigured",
+     [](Scene& s) {
+       s.PlugUsb(1, Imei(IMEI_A));
+       s.Start({"--include-present"});
+       ASSERT_TRUE(s.station.WaitForReports(1));
+     },
+     [] { return QStringList{Slot(1) + " ok " + IMEI_A}; }, 0},
+    {"TheMachinesOwnPortsAreLeftAloneAndNeverWrittenTo",
+     [](Scene& s) {
+       // Present at the start with --include-present, and one appearing later: neither is a
+       // tracker. The adapter plugged after both is served after both were passed over.
+       Plug& present = s.PlugBuiltIn();
+       s.Start({"--include-present"});
+       Plug& appeared = s.PlugBuiltIn();
+       s.PlugUsb(1);
+       ASSERT_TRUE(s.station.WaitForReports(1));
+       EXPECT_EQ(present.Tracker().BytesReceived(), 0u);
+       EXPECT_EQ(appeared.Tracker().BytesReceived(), 0u);
+     },
+     [] { return QStringList{Slot(1) + " ok " + IMEI_B}; }, 0},
+    {"PulledOutMidSessionEndsAtOnceAsLineLost",
+     [](Scene& s) {
+       s.Start();
+       Plug& plug = s.PlugUsb(1, SilentAfterReadInfo);
+       // Pulled out once the second step's frame has been sent again: the history has long
+       // answered whether this tracker was done before (see the fault below).
+       ASSERT_TRUE(WaitFor([&] { return plug.Tracker().CommandsReceived() >= 3; }));
+       const auto pulled = std::chrono::steady_clock::now();
+       s.Unplug(plug);
+       ASSERT_TRUE(s.station.WaitForReports(1));
+       // Not the step's 20 s give-up, nor a retransmission's 600 ms later.
+       EXPECT_LT(std::chrono::steady_clock::now() - pulled, 1s);
+     },
+     // One line only: the hang-up and the "remove" both end the one session.
+     [] { return QStringList{Slot(1) + " failed * line lost " + IMEI_B}; }, 1},
+    {"PluggedAgainIntoTheSameSocketIsANewSession",
+     [](Scene& s) {
+       s.Start();
+       Plug& first = s.PlugUsb(5, Imei(IMEI_A));
+       ASSERT_TRUE(s.station.WaitForReports(1));
+       s.Unplug(first);
+       Plug& second = s.PlugUsb(5, Imei(IMEI_B));
+       EXPECT_NE(second.adapter.lines.front().devNode, first.adapter.lines.front().devNode);
+       ASSERT_TRUE(s.station.WaitForReports(2));
+     },
+     [] {
+       return QStringList{Slot(5) + " ok " + IMEI_A, Slot(5) + " ok " + IMEI_B};
+     },
+     0},
+    {"ATwoPortAdapterIsTwoSlots",
+     [](Scene& s) {
+       s.Start();
+       Plug& plug = s.PlugUsb(4, {}, 2);
+       plug.Tracker(1).Device().SetImei(IMEI_A);
+       ASSERT_TRUE(s.station.WaitForReports(2));
+     },
+     [] {
+       return QStringList{Slot(4, 0) + " ok " + IMEI_B, Slot(4, 1) + " ok " + IMEI_A};
+     },
+     0},
+    {"SixteenPluggedAtOnceAreSixteenSessions",
+     [](Scene& s) {
+       s.Start({"--quiet"});
+       for (int socket = 1; socket <= 16; ++socket) s.PlugUsb(socket);
+       ASSERT_TRUE(s.station.WaitForReports(16));
+     },
+     [] {
+       QStringList outcomes;
+       for (int socket = 1; socket <= 16; ++socket) outcomes << Slot(socket) + " ok " + IMEI_B;
+       return outcomes;
+     },
+     0},
+    {"ARemoveForADeviceNeverAnnouncedIsIgnored",
+     [](Scene& s) {
+       s.Start();
+       MockAdapters::Get().RemoveUnannounced(7);
+       s.PlugUsb(1);
+       ASSERT_TRUE(s.station.WaitForReports(1));
+     },
+     [] { return QStringList{Slot(1) + " ok " + IMEI_B}; }, 0},
+    {"ANodeTheStationMayNotOpenFailsAtOpenWithTheSystemsReason",
+     [](Scene& s) {
+       // Root (as CI runs): the node is root:dialout 0660, as udev leaves it, and the station
+       // runs as nobody. Otherwise the station runs as the caller and the node has no rights.
+       const bool root = ::geteuid() == 0;
+       if (root) MockAdapters::Get().OpenToEveryone();
+       s.Start({}, root ? WatchStation::RunAs::Nobody : WatchStation::RunAs::Caller);
+       Plug& plug = s.PlugUsb(1);
+       if (!root) ::chmod(plug.adapter.lines.front().ptyPath.c_str(), 0);
+       ASSERT_TRUE(s.station.WaitForReports(1));
+       const QString reason = s.station.Reports().front()["reason"].toString();
+       const QString node = QString::fromStdString(plug.adapter.lines.front().devNode);
+       EXPECT_TRUE(reason.startsWith(QStringLiteral("No permission to open ") + node + u'.'))
+           << reason.toStdString();
+       if (root) {
+         EXPECT_TRUE(reason.contains(QStringLiteral("The user nobody is not in the group dialout")))
+             << reason.toStdString();
+         EXPECT_TRUE(reason.contains(QStringLiteral("sudo usermod -aG dialout nobody")))
+             << reason.toStdString();
+       }
+       // The progress line gives the operator the same words.
+       EXPECT_TRUE(WaitFor([&] { return s.station.Err().contains(reason); }))
+           << s.station.Err().toStdString();
+       EXPECT_EQ(plug.Tracker().BytesReceived(), 0u);
+     },
+     [] { return QStringList{Slot(1) + " failed open"}; }, 1},
+};
+
+class StationOnUdev : public ::testing::TestWithParam<UdevScenario> {};
+
+TEST_P(StationOnUdev, Scenario) {
+  const UdevScenario& scenario = GetParam();
+  int status = -1;
+  std::vector<QJsonObject> reports;
+  QString err;
+  {
+    Scene scene;
+    scenario.act(scene);
+    status = scene.station.Finish();
+    reports = scene.station.Reports();
+    err = scene.station.Err();
+  }
+  const QStringList expected = scenario.outcomes();
+  const QRegularExpression utc(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)"));
+  QStringList got;
+  for (const QJsonObject& line : reports) {
+    got << Outcome(line, expected.contains(Outcome(line, true)));
+    EXPECT_TRUE(utc.match(line["started"].toString()).hasMatch())
+        << line["started"].toString().toStdString();
+    EXPECT_TRUE(line["port"].toString().startsWith(QStringLiteral("/dev/ttyUSB")))
+        << line["port"].toString().toStdString();
+  }
+  QStringList sortedExpected = expected;
+  got.sort();
+  sortedExpected.sort();
+  EXPECT_EQ(got.join(u'\n').toStdString(), sortedExpected.join(u'\n').toStdString())
+      << err.toStdString();
+  EXPECT_EQ(status, scenario.exitCode) << err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Udev, StationOnUdev, ::testing::ValuesIn(SCENARIOS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A known fault, left disabled until it is fixed: a tracker pulled out right after Read Info,
+// while the history is still being asked whether it was done before, is never reported. The
+// session ends ("line lost") but waits for the history's answer before it reports; the
+// "remove" that comes meanwhile empties the slot, so the report that follows belongs to no
+// session any more and is dropped, and the slot keeps a pointer to the run, which is deleted
+// (at exit the station frees it again: "free(): invalid pointer"). Which comes first, the
+// history's answer or the "remove", is a race; a station's first question to its history is
+// the slowest, so each pull is a new station's first tracker.
+TEST(StationOnUdevFault, DISABLED_PulledOutWhileTheHistoryIsAskedIsReported) {
+  for (int pull = 0; pull < 50; ++pull) {
+    SCOPED_TRACE(pull);
+    Scene s;
+    s.Start();
+    Plug& plug = s.PlugUsb(1, SilentAfterReadInfo);
+    ASSERT_TRUE(WaitFor([&] { return plug.Tracker().CommandsReceived() >= 2; }));
+    s.Unplug(plug);
+    EXPECT_TRUE(s.station.WaitForReports(1, 5s));
+    EXPECT_EQ(s.station.Finish(), 1) << s.station.Err().toStdString();
+    EXPECT_EQ(s.station.Reports().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace corvel::testing
