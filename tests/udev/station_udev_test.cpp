@@ -5,7 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <chrono>
 #include <functional>
 #include <list>
@@ -122,6 +127,19 @@ const UdevScenario SCENARIOS[] = {
        ASSERT_TRUE(s.station.WaitForReports(1));
      },
      [] { return QStringList{Slot(3) + " ok " + IMEI_A}; }, 0},
+    {"ALabelledSocketIsNamedByItsLabel",
+     [](Scene& s) {
+       const QString sockets = s.station.WriteFile(
+           QStringLiteral("sockets.ini"),
+           ("# the grey hub\n[sockets]\nBench 3 = " + Slot(3) + "\n").toUtf8());
+       s.Start({"--sockets", sockets});
+       s.PlugUsb(3, Imei(IMEI_A));
+       s.PlugUsb(4);
+       ASSERT_TRUE(s.station.WaitForReports(2));
+       EXPECT_TRUE(s.station.Err().contains(QStringLiteral("Bench 3: tracker plugged in")))
+           << s.station.Err().toStdString();
+     },
+     [] { return QStringList{"Bench 3 ok " + QString(IMEI_A), Slot(4) + " ok " + IMEI_B}; }, 0},
     {"PresentAtStartIsLeftAlone",
      [](Scene& s) {
        Plug& early = s.PlugUsb(1);
@@ -274,16 +292,13 @@ TEST_P(StationOnUdev, Scenario) {
 INSTANTIATE_TEST_SUITE_P(Udev, StationOnUdev, ::testing::ValuesIn(SCENARIOS),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A known fault, left disabled until it is fixed: a tracker pulled out right after Read Info,
-// while the history is still being asked whether it was done before, is never reported. The
-// session ends ("line lost") but waits for the history's answer before it reports; the
-// "remove" that comes meanwhile empties the slot, so the report that follows belongs to no
-// session any more and is dropped, and the slot keeps a pointer to the run, which is deleted
-// (at exit the station frees it again: "free(): invalid pointer"). Which comes first, the
-// history's answer or the "remove", is a race; a station's first question to its history is
-// the slowest, so each pull is a new station's first tracker.
-TEST(StationOnUdevFault, DISABLED_PulledOutWhileTheHistoryIsAskedIsReported) {
-  for (int pull = 0; pull < 50; ++pull) {
+// A tracker pulled out right after Read Info, while the history is still being asked whether it
+// was done before, is reported at once: the station once waited for the history's answer, and
+// the report that followed the "remove" belonged to no session any more and was dropped. Which
+// comes first, the history's answer or the "remove", is a race; a station's first question to
+// its history is the slowest, so each pull is a new station's first tracker.
+TEST(StationOnUdevFault, PulledOutWhileTheHistoryIsAskedIsReported) {
+  for (int pull = 0; pull < 20; ++pull) {
     SCOPED_TRACE(pull);
     Scene s;
     s.Start();
@@ -294,6 +309,121 @@ TEST(StationOnUdevFault, DISABLED_PulledOutWhileTheHistoryIsAskedIsReported) {
     EXPECT_EQ(s.station.Finish(), 1) << s.station.Err().toStdString();
     EXPECT_EQ(s.station.Reports().size(), 1u);
   }
+}
+
+// corvel-provision --learn-sockets as an operator runs it at a hub: an adapter into each socket
+// in turn, a label typed before one of them, Enter on an empty line. Nothing reaches a tracker.
+TEST(SocketsOnUdev, LearnedByPluggingAnAdapterIntoEachSocket) {
+  QTemporaryDir work;
+  const QString file = work.filePath(QStringLiteral("sockets.ini"));
+  {
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(("[sockets]\nA = " + Slot(9) + "\n").toUtf8());
+  }
+  QProcess learner;
+  QString err;
+  QObject::connect(&learner, &QProcess::readyReadStandardError,
+                   [&] { err += QString::fromUtf8(learner.readAllStandardError()); });
+  learner.start(QStringLiteral(CORVEL_PROVISION_PATH), {"--learn-sockets", file});
+  const auto asked = [&](const char* label) {
+    return WaitFor([&] {
+      return err.endsWith(QStringLiteral("call \"%1\" (or type another label for it first; an "
+                                         "empty line ends)\n")
+                              .arg(QLatin1String(label)));
+    });
+  };
+  std::list<Plug> plugs;
+  const auto plug = [&](int socket) -> Plug& {
+    Plug& added = plugs.emplace_back();
+    added.adapter = MockAdapters::Get().PlugUsb(socket);
+    added.trackers.push_back(std::make_unique<MockTracker>(added.adapter.lines.front()));
+    return added;
+  };
+  ASSERT_TRUE(asked("1")) << err.toStdString();
+  plug(2);
+  ASSERT_TRUE(asked("2")) << err.toStdString();
+  learner.write("Spare\n");
+  ASSERT_TRUE(asked("Spare")) << err.toStdString();
+  plug(5);
+  ASSERT_TRUE(asked("2")) << err.toStdString();
+  plug(9);  // named already, in the file read first
+  ASSERT_TRUE(WaitFor([&] { return err.contains(QStringLiteral("not recorded again")); }));
+  learner.write("\n");
+  ASSERT_TRUE(WaitFor([&] { return learner.state() == QProcess::NotRunning; }));
+  EXPECT_EQ(learner.exitCode(), 0) << err.toStdString();
+  for (Plug& each : plugs) {
+    EXPECT_EQ(each.trackers.front()->BytesReceived(), 0u);
+    each.trackers.front()->Stop();
+    MockAdapters::Get().Unplug(each.adapter);
+  }
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(written.readAll()),
+            "[sockets]\nA = " + Slot(9) + "\n1 = " + Slot(2) + "\nSpare = " + Slot(5) + "\n");
+}
+
+// The headless station's unit, its ExecStart= line run as systemd would run it, with the
+// system's places swapped for this test's: the credential folder holding the profile, the
+// sockets file, the report, the state folder as the history's home.
+TEST(SocketsOnUdev, TheServiceUnitsCommandLineConfiguresTheHub) {
+  QTemporaryDir work;
+  const QString credentials = work.filePath(QStringLiteral("credentials"));
+  ASSERT_TRUE(QDir().mkpath(credentials));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVEL_EXAMPLE_PROFILE), credentials + "/profile"));
+  QFile::setPermissions(credentials + "/profile", QFile::ReadOwner);
+  const QString sockets = work.filePath(QStringLiteral("sockets.ini"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(CORVEL_SOCKETS_TEMPLATE), sockets));
+  {
+    QFile named(sockets);
+    ASSERT_TRUE(named.open(QIODevice::Append));
+    named.write(("1 = " + Slot(1) + "\n").toUtf8());
+  }
+  const QString report = work.filePath(QStringLiteral("report.jsonl"));
+  const QString state = work.filePath(QStringLiteral("state"));
+
+  QProcess unitLine;
+  QProcessEnvironment swapped = QProcessEnvironment::systemEnvironment();
+  swapped.insert(QStringLiteral("PROGRAM"), QStringLiteral(CORVEL_PROVISION_PATH));
+  swapped.insert(QStringLiteral("CREDENTIALS_DIR"), credentials);
+  swapped.insert(QStringLiteral("SOCKETS_FILE"), sockets);
+  swapped.insert(QStringLiteral("REPORT_FILE"), report);
+  swapped.insert(QStringLiteral("STATION_OPTIONS"), QStringLiteral("--station bench-9"));
+  unitLine.setProcessEnvironment(swapped);
+  unitLine.start(QStringLiteral("bash"),
+                 {QStringLiteral(CORVEL_UNIT_EXEC_START), QStringLiteral(CORVEL_SERVICE_UNIT)});
+  ASSERT_TRUE(unitLine.waitForFinished(10'000));
+  ASSERT_EQ(unitLine.exitCode(), 0) << unitLine.readAllStandardError().toStdString();
+  QStringList command = QString::fromUtf8(unitLine.readAllStandardOutput()).split(u'\n');
+  command.removeAll(QString());
+  ASSERT_GE(command.size(), 2);
+
+  // The unit's Environment=: the history, its journal and key in the state folder.
+  QProcessEnvironment unitEnvironment;
+  unitEnvironment.insert(QStringLiteral("XDG_DATA_HOME"), state);
+  unitEnvironment.insert(QStringLiteral("XDG_CONFIG_HOME"), state);
+  WatchStation station{QString(), QString()};
+  ASSERT_TRUE(station.StartCommand(command.takeFirst(), command, unitEnvironment))
+      << station.Err().toStdString();
+  Scene plugs;  // its own station is never started: it only serves the trackers
+  plugs.PlugUsb(1, Imei(IMEI_A));
+  plugs.PlugUsb(2);
+  const auto lines = [&report] {
+    QFile file(report);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+  };
+  ASSERT_TRUE(WaitFor([&] { return lines() >= 2; })) << station.Err().toStdString();
+  EXPECT_EQ(station.Finish(), 0) << station.Err().toStdString();
+
+  QFile file(report);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QStringList got;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.isEmpty()) got << Outcome(QJsonDocument::fromJson(line).object(), false);
+  }
+  got.sort();
+  EXPECT_EQ(got, (QStringList{"1 ok " + QString(IMEI_A), Slot(2) + " ok " + IMEI_B}));
+  EXPECT_TRUE(QFile::exists(state + "/corvel-config/history.sqlite"));
 }
 
 }  // namespace

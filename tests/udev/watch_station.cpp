@@ -83,6 +83,19 @@ bool WatchStation::Start(const QStringList& options, RunAs runAs) {
   } else {
     process.start(QStringLiteral("setpriv"), launcher + arguments);
   }
+  return WaitForReady();
+}
+
+bool WatchStation::StartCommand(const QString& command, const QStringList& arguments,
+                                const QProcessEnvironment& extra) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(extra);
+  process.setProcessEnvironment(environment);
+  process.start(command, arguments);
+  return WaitForReady();
+}
+
+bool WatchStation::WaitForReady() {
   // Adapters are plugged only once the station says it is ready.
   return WaitFor([this] {
            return err.contains(QStringLiteral("ready")) || process.state() == QProcess::NotRunning;

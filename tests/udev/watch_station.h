@@ -29,6 +29,10 @@ class WatchStation {
   // `corvel-provision --watch OPTIONS... PROFILE`, as the user nobody when asked (root only: the
   // program and profile are copied where nobody can read them); waits for the ready line.
   bool Start(const QStringList& options, RunAs runAs = RunAs::Caller);
+  // A whole command line of the caller's own (a unit's ExecStart=, say), run as the caller with
+  // the environment `extra` adds; waits for the ready line.
+  bool StartCommand(const QString& command, const QStringList& arguments,
+                    const QProcessEnvironment& extra = {});
   // Waits for the first `count` report lines (or the station's end).
   bool WaitForReports(std::size_t count, std::chrono::milliseconds timeout = WAIT);
   // Ctrl+C when still running; the exit status (-1 when it did not exit normally).
@@ -42,6 +46,7 @@ class WatchStation {
 
  private:
   void ReadReports();
+  bool WaitForReady();
 
   QTemporaryDir work;
   QString program;
