@@ -62,8 +62,9 @@ std::string SocketSlot(int socket, int port) {
 }
 
 struct MockAdapters::Testbed {
-  // Never freed: its destructor closes every tracker's end it ever handed out, and Unplug has
-  // closed those already (their numbers may be someone else's by then).
+  // Never freed (its folder is removed by hand): its destructor closes every tracker's end it
+  // ever handed out, and Unplug has closed those already (their numbers may be someone else's
+  // by then).
   UMockdevTestbed* bed = nullptr;
 };
 
@@ -85,6 +86,11 @@ bool MockAdapters::Prepare(std::string& error) {
     return false;
   }
   return true;
+}
+
+MockAdapters::~MockAdapters() {
+  std::error_code ignored;
+  if (!root.empty()) fs::remove_all(root, ignored);
 }
 
 MockAdapters& MockAdapters::Get() {

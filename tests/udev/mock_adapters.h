@@ -38,6 +38,8 @@ class MockAdapters {
  public:
   // Makes the process's testbed; false with the reason when not run under mocked-udev.
   static bool Prepare(std::string& error);
+  // At the process's end: the testbed's folder goes.
+  ~MockAdapters();
   static MockAdapters& Get();
 
   // A USB serial adapter with `ports` ttys on one interface plugged into hub socket `socket`
