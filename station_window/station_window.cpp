@@ -222,14 +222,24 @@ void StationWindow::AskForProfile() {
   if (!refusal.isEmpty()) Tell(refusal);
 }
 
-QString StationWindow::ChangeProfile(const QString& path) {
+std::optional<QString> StationWindow::RefusedWhileLockedOrBusy(const QString& toDo,
+                                                               const QString& done) const {
   if (Locked()) {
-    return QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to change it.");
+    return QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to %1.").arg(toDo);
   }
   if (controls.running && controls.running() > 0) {
     return QStringLiteral(
-        "Sessions are running: the profile can be changed once they have "
-        "finished (\"Pause\" stops new ones from starting).");
+               "Sessions are running: %1 once they have finished (\"Pause\" stops new ones "
+               "from starting).")
+        .arg(done);
+  }
+  return std::nullopt;
+}
+
+QString StationWindow::ChangeProfile(const QString& path) {
+  if (const auto refusal = RefusedWhileLockedOrBusy(QStringLiteral("change it"),
+                                                    QStringLiteral("the profile can be changed"))) {
+    return *refusal;
   }
   const ProfileUse use = controls.useProfile(path);
   const QString fileName = QFileInfo(path).fileName();
@@ -260,13 +270,9 @@ QString StationWindow::ChangeProfile(const QString& path) {
 
 QString StationWindow::NameSockets() {
   if (!controls.nameSockets) return {};
-  if (Locked()) {
-    return QStringLiteral("The station is locked. Unlock it (\"Lock profile\") to name the sockets.");
-  }
-  if (controls.running && controls.running() > 0) {
-    return QStringLiteral(
-        "Sessions are running: the sockets can be named once they have finished (\"Pause\" "
-        "stops new ones from starting).");
+  if (const auto refusal = RefusedWhileLockedOrBusy(QStringLiteral("name the sockets"),
+                                                    QStringLiteral("the sockets can be named"))) {
+    return *refusal;
   }
   controls.nameSockets();
   return {};

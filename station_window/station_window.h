@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,9 @@ class StationWindow final : public QMainWindow {
   void BuildLayout();
   void ShowCounters();
   void ShowLock();
+  // Why `toDo` cannot be done now (the lock, sessions running), or nothing; `done` is the same
+  // in the passive ("the profile can be changed").
+  std::optional<QString> RefusedWhileLockedOrBusy(const QString& toDo, const QString& done) const;
   void ExportWithDialog();
 
   StationControls controls;
