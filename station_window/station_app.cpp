@@ -84,6 +84,12 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     use.problems.push_back(*clash);
     return use;
   }
+  // Every tracker plugged in gets the profile: a station always reaches more than one.
+  const DeviceIdReach reach{!line.deviceIds.isEmpty(), true, line.sameDeviceId};
+  if (const auto shared = CheckSharedDeviceId(path.toStdString(), profile.profile, reach)) {
+    use.problems.push_back(*shared);
+    return use;
+  }
   auto steps = StepsFor(profile.profile);
   if (!steps) {
     use.problems.push_back(path.toStdString() + ": the profile cannot be sent");
