@@ -1,6 +1,7 @@
 // corvel-provision's command line:
 //
-//   corvel-provision [--device-ids FILE | --same-device-id] [--report FILE] [--trace DIR] [--quiet] [HISTORY]
+//   corvel-provision [--device-ids FILE | --same-device-id] [--report FILE] [--trace DIR] [--quiet]
+//   [HISTORY]
 //                    PROFILE PORT...
 //   corvel-provision --watch [--watch-dir DIR | --sockets FILE] [--include-present]
 //                    [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE

@@ -107,8 +107,8 @@ std::optional<std::string> CheckDeviceIdSources(std::string_view profileName,
   return std::nullopt;
 }
 
-std::optional<std::string> CheckSharedDeviceId(std::string_view profileName,
-                                               const Profile& profile, DeviceIdReach reach) {
+std::optional<std::string> CheckSharedDeviceId(std::string_view profileName, const Profile& profile,
+                                               DeviceIdReach reach) {
   if (!profile.deviceId || reach.mapGiven || !reach.manyTrackers || reach.sameIdWanted) {
     return std::nullopt;
   }

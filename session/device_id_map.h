@@ -48,7 +48,7 @@ struct DeviceIdReach {
 // Trackers sharing a device ID are one device to the tracking server, so a profile's device_id
 // goes to one tracker only unless the operator says every tracker must have it. Checked before
 // any port, history or watch is opened. Returns the message, or nullopt when all is well.
-std::optional<std::string> CheckSharedDeviceId(std::string_view profileName,
-                                               const Profile& profile, DeviceIdReach reach);
+std::optional<std::string> CheckSharedDeviceId(std::string_view profileName, const Profile& profile,
+                                               DeviceIdReach reach);
 
 }  // namespace corvel

@@ -166,8 +166,7 @@ void StationApp::NameSockets() {
     window.Tell(QString::fromStdString(file.read.error));
     return;
   }
-  auto* dialog =
-      new SocketNamingDialog(file.read.names, QDir::toNativeSeparators(path), &window);
+  auto* dialog = new SocketNamingDialog(file.read.names, QDir::toNativeSeparators(path), &window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   namingWatch = SystemAdapterWatch();
   namingWatch->onPlugged = [dialog](const PluggedEntry& entry) { dialog->Heard(entry.slot); };
@@ -175,7 +174,8 @@ void StationApp::NameSockets() {
   if (!namingWatch->Start(false, error)) {
     namingWatch.reset();
     dialog->deleteLater();
-    window.Tell(QStringLiteral("The adapters cannot be watched: %1").arg(QString::fromStdString(error)));
+    window.Tell(
+        QStringLiteral("The adapters cannot be watched: %1").arg(QString::fromStdString(error)));
     return;
   }
   if (station) station->SetLeavingPlugsAlone(true);

@@ -2,8 +2,8 @@
 
 #include <QCommandLineParser>
 
-#include "command_line/standard_options.h"
 #include "command_line/program_arguments.h"
+#include "command_line/standard_options.h"
 #include "history/history_place.h"
 #include "station/watched_folder_support.h"
 

@@ -23,7 +23,7 @@ struct StationCommandLine {
   QString watchDir;                // empty: the system's USB serial adapters
   QString sockets;                 // the sockets' labels; empty: none (yet)
   bool includePresent = false;
-  QString deviceIds;  // empty: none
+  QString deviceIds;          // empty: none
   bool sameDeviceId = false;  // a profile's device_id for every tracker, as meant
   HistoryChoice history;
   std::string output;  // help or version text; the reason for a refusal

@@ -77,9 +77,9 @@ TEST(Provision, ThreeTrackersOneSilentAndALostLine) {
   const QString report = dir.filePath(QStringLiteral("report.jsonl"));
   const QString traces = dir.filePath(QStringLiteral("traces"));
 
-  const Outcome run = RunProvision({"--same-device-id", "--report", report, "--trace", traces,
-                                    EXAMPLE_PROFILE,
-                                    Port(first), Port(second), Port(silent), Port(pulled)});
+  const Outcome run =
+      RunProvision({"--same-device-id", "--report", report, "--trace", traces, EXAMPLE_PROFILE,
+                    Port(first), Port(second), Port(silent), Port(pulled)});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("4 trackers: 2 configured, 2 failed")))
       << run.err.toStdString();
@@ -196,8 +196,9 @@ TEST(Provision, AProfilesDeviceIdGoesToSeveralTrackersOnlyWhenMeant) {
   // Beside the warning that the example's passwords are open to others, if they are.
   const QString refusal =
       EXAMPLE_PROFILE +
-      QStringLiteral(": the profile's device_id would go to every tracker: use --device-ids FILE, "
-                     "or --same-device-id if every tracker must have it");
+      QStringLiteral(
+          ": the profile's device_id would go to every tracker: use --device-ids FILE, "
+          "or --same-device-id if every tracker must have it");
   const std::vector<std::pair<const char*, QStringList>> refused = {
       {"two ports", {"--history", history, EXAMPLE_PROFILE, Port(first), Port(second)}},
       {"a station",

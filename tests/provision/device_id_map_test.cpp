@@ -98,8 +98,10 @@ TEST(CheckSharedDeviceId, AProfilesDeviceIdGoesToOneTrackerUnlessEveryOneMustHav
   const Case cases[] = {
       {"several trackers, nothing said", withId, {.manyTrackers = true}, true},
       {"one tracker", withId, {}, false},
-      {"several trackers, the same ID wanted", withId,
-       {.manyTrackers = true, .sameIdWanted = true}, false},
+      {"several trackers, the same ID wanted",
+       withId,
+       {.manyTrackers = true, .sameIdWanted = true},
+       false},
       // The map's clash with the profile is CheckDeviceIdSources' to say, in its own words.
       {"several trackers, a map", withId, {.mapGiven = true, .manyTrackers = true}, false},
       {"no device_id in the profile", withApn, {.manyTrackers = true}, false},
