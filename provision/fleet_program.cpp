@@ -47,6 +47,15 @@ std::optional<ProvisionInput> LoadInput(const ProvisionCommandLine& line) {
     PrintErrors({*clash});
     return std::nullopt;
   }
+  // --check sends to no tracker at all.
+  const DeviceIdReach reach{
+      !line.deviceIds.isEmpty(),
+      line.action == ProvisionCommandLine::Action::Watch || line.ports.size() > 1,
+      line.sameDeviceId};
+  if (const auto shared = CheckSharedDeviceId(line.profile.toStdString(), loaded.profile, reach)) {
+    PrintErrors({*shared});
+    return std::nullopt;
+  }
   return loaded;
 }
 

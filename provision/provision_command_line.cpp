@@ -31,6 +31,11 @@ constexpr auto DESCRIPTION =
     "PROFILE is an INI file with one [tracker] section (keys: %1). It holds passwords: keep "
     "it readable by you alone. No password is ever printed, reported or traced.\n"
     "\n"
+    "Trackers sharing a device ID are one device to the tracking server: a device_id in PROFILE "
+    "is for one tracker, and with several PORTs or --watch it is refused (status 2) unless "
+    "--same-device-id says every tracker must have it. --device-ids FILE gives each tracker its "
+    "own instead.\n"
+    "\n"
     "A report line (JSON) per tracker goes to standard output or --report FILE; progress goes "
     "to standard error. Exit status: 0 every tracker configured or skipped, 1 any failed, 2 a "
     "usage, profile, device-ID file or history error (then no port is opened).\n"
@@ -94,6 +99,7 @@ std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandL
   if (parser.isSet(options.listPorts)) return ReadListPorts(arguments, line);
   if (parser.isSet(options.learnSockets)) return ReadLearnSockets(options, parser, line);
   line.deviceIds = parser.value(options.deviceIds);
+  line.sameDeviceId = parser.isSet(options.sameDeviceId);
   line.quiet = parser.isSet(options.quiet);
   if (auto refusal = options.history.Read(parser, line.history)) return refusal;
   if (parser.isSet(options.check)) return ReadCheck(options, parser, line);

@@ -1,6 +1,7 @@
 // corvel-provision's command line:
 //
-//   corvel-provision [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY]
+//   corvel-provision [--device-ids FILE | --same-device-id] [--report FILE] [--trace DIR] [--quiet]
+//   [HISTORY]
 //                    PROFILE PORT...
 //   corvel-provision --watch [--watch-dir DIR | --sockets FILE] [--include-present]
 //                    [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
@@ -27,6 +28,7 @@ struct ProvisionCommandLine {
   QString profile;
   std::vector<std::string> ports;  // as given
   QString deviceIds;               // empty: none
+  bool sameDeviceId = false;       // the profile's device_id for every tracker, as meant
   QString report;                  // empty: standard output
   QString traceDir;                // empty: no traces
   bool quiet = false;

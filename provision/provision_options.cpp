@@ -7,6 +7,10 @@ ProvisionOptions::ProvisionOptions()
                 QStringLiteral("CSV of imei,device_id lines: each tracker gets the device ID of "
                                "the IMEI it reports (the profile then has no device_id)."),
                 QStringLiteral("FILE")),
+      sameDeviceId(
+          QStringLiteral("same-device-id"),
+          QStringLiteral("Gives the profile's device_id to every tracker (several PORTs or "
+                         "--watch): they are then one device to the tracking server.")),
       report(QStringLiteral("report"),
              QStringLiteral("Writes the report (JSON Lines) to FILE instead of standard output."),
              QStringLiteral("FILE")),
@@ -45,8 +49,8 @@ ProvisionOptions::ProvisionOptions()
 
 void ProvisionOptions::AddTo(QCommandLineParser& parser) const {
   for (const QCommandLineOption* option :
-       {&deviceIds, &report, &trace, &quiet, &check, &listPorts, &watch, &watchDir, &includePresent,
-        &sockets, &learnSockets}) {
+       {&deviceIds, &sameDeviceId, &report, &trace, &quiet, &check, &listPorts, &watch, &watchDir,
+        &includePresent, &sockets, &learnSockets}) {
     parser.addOption(*option);
   }
   history.AddTo(parser);

@@ -18,6 +18,7 @@ struct ProvisionOptions {
   bool StationAsked(const QCommandLineParser& parser) const;
 
   const QCommandLineOption deviceIds;
+  const QCommandLineOption sameDeviceId;
   const QCommandLineOption report;
   const QCommandLineOption trace;
   const QCommandLineOption quiet;

@@ -107,4 +107,14 @@ std::optional<std::string> CheckDeviceIdSources(std::string_view profileName,
   return std::nullopt;
 }
 
+std::optional<std::string> CheckSharedDeviceId(std::string_view profileName, const Profile& profile,
+                                               DeviceIdReach reach) {
+  if (!profile.deviceId || reach.mapGiven || !reach.manyTrackers || reach.sameIdWanted) {
+    return std::nullopt;
+  }
+  return std::string(profileName) +
+         ": the profile's device_id would go to every tracker: use --device-ids FILE, or "
+         "--same-device-id if every tracker must have it";
+}
+
 }  // namespace corvel

@@ -38,4 +38,17 @@ std::optional<std::string> CheckDeviceIdSources(std::string_view profileName,
                                                 const Profile& profile,
                                                 std::string_view deviceIdsName);
 
+// What a run does with a profile's device_id, as its command line says.
+struct DeviceIdReach {
+  bool mapGiven = false;      // --device-ids FILE
+  bool manyTrackers = false;  // more than one PORT, or a station
+  bool sameIdWanted = false;  // --same-device-id
+};
+
+// Trackers sharing a device ID are one device to the tracking server, so a profile's device_id
+// goes to one tracker only unless the operator says every tracker must have it. Checked before
+// any port, history or watch is opened. Returns the message, or nullopt when all is well.
+std::optional<std::string> CheckSharedDeviceId(std::string_view profileName, const Profile& profile,
+                                               DeviceIdReach reach);
+
 }  // namespace corvel

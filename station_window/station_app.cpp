@@ -84,6 +84,12 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     use.problems.push_back(*clash);
     return use;
   }
+  // Every tracker plugged in gets the profile: a station always reaches more than one.
+  const DeviceIdReach reach{!line.deviceIds.isEmpty(), true, line.sameDeviceId};
+  if (const auto shared = CheckSharedDeviceId(path.toStdString(), profile.profile, reach)) {
+    use.problems.push_back(*shared);
+    return use;
+  }
   auto steps = StepsFor(profile.profile);
   if (!steps) {
     use.problems.push_back(path.toStdString() + ": the profile cannot be sent");
@@ -160,8 +166,7 @@ void StationApp::NameSockets() {
     window.Tell(QString::fromStdString(file.read.error));
     return;
   }
-  auto* dialog =
-      new SocketNamingDialog(file.read.names, QDir::toNativeSeparators(path), &window);
+  auto* dialog = new SocketNamingDialog(file.read.names, QDir::toNativeSeparators(path), &window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   namingWatch = SystemAdapterWatch();
   namingWatch->onPlugged = [dialog](const PluggedEntry& entry) { dialog->Heard(entry.slot); };
@@ -169,7 +174,8 @@ void StationApp::NameSockets() {
   if (!namingWatch->Start(false, error)) {
     namingWatch.reset();
     dialog->deleteLater();
-    window.Tell(QStringLiteral("The adapters cannot be watched: %1").arg(QString::fromStdString(error)));
+    window.Tell(
+        QStringLiteral("The adapters cannot be watched: %1").arg(QString::fromStdString(error)));
     return;
   }
   if (station) station->SetLeavingPlugsAlone(true);

@@ -2,8 +2,8 @@
 
 #include <QCommandLineParser>
 
-#include "command_line/standard_options.h"
 #include "command_line/program_arguments.h"
+#include "command_line/standard_options.h"
 #include "history/history_place.h"
 #include "station/watched_folder_support.h"
 
@@ -40,8 +40,13 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("device-ids"),
       QStringLiteral("Takes each tracker's device ID from FILE by its IMEI (as corvel-provision)."),
       QStringLiteral("FILE"));
+  const QCommandLineOption sameDeviceId(
+      QStringLiteral("same-device-id"),
+      QStringLiteral("Gives a profile's device_id to every tracker: they are then one device to "
+                     "the tracking server. Without it such a profile is refused."));
   const HistoryChoiceOptions historyOptions;
-  for (const QCommandLineOption& option : {watchDir, sockets, includePresent, deviceIds}) {
+  for (const QCommandLineOption& option :
+       {watchDir, sockets, includePresent, deviceIds, sameDeviceId}) {
     parser.addOption(option);
   }
   historyOptions.AddTo(parser);
@@ -85,6 +90,7 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   line.sockets = parser.value(sockets);
   line.includePresent = parser.isSet(includePresent);
   line.deviceIds = parser.value(deviceIds);
+  line.sameDeviceId = parser.isSet(sameDeviceId);
   return line;
 }
 

@@ -1,7 +1,8 @@
 // corvel-station's command line, read before the window system is touched, so --help, --version
 // and a mistyped option work without a display:
 //
-//   corvel-station [--watch-dir DIR | --sockets FILE] [--include-present] [--device-ids FILE]
+//   corvel-station [--watch-dir DIR | --sockets FILE] [--include-present]
+//                  [--device-ids FILE | --same-device-id]
 //                  [--history DB | --no-history] [--history-key FILE] [--station NAME]
 //                  [--skip-done] [PROFILE]
 #pragma once
@@ -22,7 +23,8 @@ struct StationCommandLine {
   QString watchDir;                // empty: the system's USB serial adapters
   QString sockets;                 // the sockets' labels; empty: none (yet)
   bool includePresent = false;
-  QString deviceIds;  // empty: none
+  QString deviceIds;          // empty: none
+  bool sameDeviceId = false;  // a profile's device_id for every tracker, as meant
   HistoryChoice history;
   std::string output;  // help or version text; the reason for a refusal
 };

@@ -77,8 +77,9 @@ TEST(Provision, ThreeTrackersOneSilentAndALostLine) {
   const QString report = dir.filePath(QStringLiteral("report.jsonl"));
   const QString traces = dir.filePath(QStringLiteral("traces"));
 
-  const Outcome run = RunProvision({"--report", report, "--trace", traces, EXAMPLE_PROFILE,
-                                    Port(first), Port(second), Port(silent), Port(pulled)});
+  const Outcome run =
+      RunProvision({"--same-device-id", "--report", report, "--trace", traces, EXAMPLE_PROFILE,
+                    Port(first), Port(second), Port(silent), Port(pulled)});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("4 trackers: 2 configured, 2 failed")))
       << run.err.toStdString();
@@ -172,7 +173,7 @@ TEST(Provision, OneDeviceUnderTwoNamesIsRefusedAMissingNameFailsAlone) {
   EXPECT_FALSE(ReceivedAnything(sim));
 
   const QString missing = dir.filePath(QStringLiteral("no-such-port"));
-  const Outcome oneMissing = RunProvision({EXAMPLE_PROFILE, missing, link});
+  const Outcome oneMissing = RunProvision({"--same-device-id", EXAMPLE_PROFILE, missing, link});
   EXPECT_EQ(oneMissing.exitCode, 1) << oneMissing.err.toStdString();
   std::map<QString, QString> results;
   for (const QJsonObject& line : JsonLines(oneMissing.out)) {
@@ -180,6 +181,53 @@ TEST(Provision, OneDeviceUnderTwoNamesIsRefusedAMissingNameFailsAlone) {
   }
   EXPECT_EQ(results[missing], QStringLiteral("failed"));
   EXPECT_EQ(results[link], QStringLiteral("ok"));
+}
+
+// Trackers sharing a device ID are one device to the server: a profile's device_id reaches more
+// than one only when the operator says so, and a refusal touches no tracker and no history.
+TEST(Provision, AProfilesDeviceIdGoesToSeveralTrackersOnlyWhenMeant) {
+  TrackerSimProcess first({"--imei", "490154203237518"});
+  TrackerSimProcess second({"--imei", "356938035643809"});
+  ASSERT_TRUE(first.Started() && second.Started());
+  QTemporaryDir dir;
+  const QString watched = dir.filePath(QStringLiteral("slots"));
+  ASSERT_TRUE(QDir().mkpath(watched));
+  const QString history = dir.filePath(QStringLiteral("history.sqlite"));
+  // Beside the warning that the example's passwords are open to others, if they are.
+  const QString refusal =
+      EXAMPLE_PROFILE +
+      QStringLiteral(
+          ": the profile's device_id would go to every tracker: use --device-ids FILE, "
+          "or --same-device-id if every tracker must have it");
+  const std::vector<std::pair<const char*, QStringList>> refused = {
+      {"two ports", {"--history", history, EXAMPLE_PROFILE, Port(first), Port(second)}},
+      {"a station",
+       {"--watch", "--watch-dir", watched, "--history", history, "--include-present",
+        EXAMPLE_PROFILE}},
+  };
+  for (const auto& [name, arguments] : refused) {
+    const Outcome run = RunProvision(arguments, 10'000);
+    EXPECT_EQ(run.exitCode, 2) << name << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.split(u'\n').contains(refusal)) << name << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << name;
+  }
+  EXPECT_FALSE(QFile::exists(history));
+  EXPECT_FALSE(ReceivedAnything(first));
+  EXPECT_FALSE(ReceivedAnything(second));
+
+  const Outcome one = RunProvision({"--no-history", EXAMPLE_PROFILE, Port(first)});
+  EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+  const Outcome meant = RunProvision(
+      {"--same-device-id", "--history", history, EXAMPLE_PROFILE, Port(first), Port(second)});
+  EXPECT_EQ(meant.exitCode, 0) << meant.err.toStdString();
+  const auto lines = JsonLines(meant.out);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const QJsonObject& line : lines) {
+    EXPECT_EQ(line["result"].toString(), "ok");
+    const QJsonObject deviceIdStep = line["steps"].toArray().at(1).toObject();
+    EXPECT_EQ(deviceIdStep["step"].toString(), "device_id");
+    EXPECT_EQ(deviceIdStep["result"].toString(), "ok");
+  }
 }
 
 TEST(Provision, CheckSaysWhetherAProfileWouldGo) {

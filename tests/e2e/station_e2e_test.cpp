@@ -51,9 +51,9 @@ class Scene {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     station.setProcessEnvironment(environment);
-    station.start(PROGRAM,
-                  QStringList{"--watch", "--watch-dir", watched, "--report", ReportPath()} + extra +
-                      QStringList{EXAMPLE_PROFILE});
+    station.start(PROGRAM, QStringList{"--watch", "--watch-dir", watched, "--same-device-id",
+                                       "--report", ReportPath()} +
+                               extra + QStringList{EXAMPLE_PROFILE});
     station.setReadChannel(QProcess::StandardError);
     // Trackers are plugged only once the station says it is ready.
     QElapsedTimer waited;
@@ -338,8 +338,9 @@ TEST(Station, UsageErrorsWatchNothing) {
       {"--watch-dir without --watch", {"--watch-dir", dir.path(), EXAMPLE_PROFILE, "/dev/ttyS0"}},
       {"--include-present without --watch", {"--include-present", EXAMPLE_PROFILE, "/dev/ttyS0"}},
       {"a folder that does not exist",
-       {"--watch", "--watch-dir", dir.filePath("missing"), EXAMPLE_PROFILE}},
-      {"a file for a folder", {"--watch", "--watch-dir", file.fileName(), EXAMPLE_PROFILE}},
+       {"--watch", "--same-device-id", "--watch-dir", dir.filePath("missing"), EXAMPLE_PROFILE}},
+      {"a file for a folder",
+       {"--watch", "--same-device-id", "--watch-dir", file.fileName(), EXAMPLE_PROFILE}},
       {"a missing profile", {"--watch", "--watch-dir", dir.path(), dir.filePath("none.ini")}},
   };
   for (const auto& [name, arguments] : cases) {
@@ -371,18 +372,23 @@ TEST(Station, SocketNamesAreRefusedByTheirLine) {
     QStringList arguments;
     QString expected;
   } cases[] = {
-      {"--sockets without --watch", {"--sockets", good, EXAMPLE_PROFILE, "/dev/ttyS0"}, "need --watch"},
+      {"--sockets without --watch",
+       {"--sockets", good, EXAMPLE_PROFILE, "/dev/ttyS0"},
+       "need --watch"},
       {"--sockets with --watch-dir",
        {"--watch", "--watch-dir", dir.path(), "--sockets", good, EXAMPLE_PROFILE},
        "--watch-dir's entries are named already"},
-      {"a label given twice", {"--watch", "--sockets", twice, EXAMPLE_PROFILE},
+      {"a label given twice",
+       {"--watch", "--same-device-id", "--sockets", twice, EXAMPLE_PROFILE},
        twice + ":4: the label \"1\" is given twice (first on line 2)"},
-      {"a line outside [sockets]", {"--watch", "--sockets", outside, EXAMPLE_PROFILE},
+      {"a line outside [sockets]",
+       {"--watch", "--same-device-id", "--sockets", outside, EXAMPLE_PROFILE},
        outside + ":1: a line outside [sockets]"},
-      {"a bad label", {"--watch", "--sockets", badLabel, EXAMPLE_PROFILE},
+      {"a bad label",
+       {"--watch", "--same-device-id", "--sockets", badLabel, EXAMPLE_PROFILE},
        badLabel + ":2: \"slot/1\" is not a label"},
       {"a file that cannot be read",
-       {"--watch", "--sockets", dir.filePath("none.ini"), EXAMPLE_PROFILE},
+       {"--watch", "--same-device-id", "--sockets", dir.filePath("none.ini"), EXAMPLE_PROFILE},
        dir.filePath("none.ini") + ": cannot be read"},
       {"learning with a profile", {"--learn-sockets", good, EXAMPLE_PROFILE}, "takes nothing else"},
       {"learning into a refused file", {"--learn-sockets", twice}, twice + ":4: "},

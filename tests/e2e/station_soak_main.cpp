@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
   station.setStandardErrorFile(
       QProcess::nullDevice());  // its failure lines: the report says it all
   station.start(QStringLiteral(CORVEL_PROVISION_PATH),
-                {"--watch", "--watch-dir", watched, "--quiet", "--report", report,
-                 QStringLiteral(CORVEL_EXAMPLE_PROFILE)});
+                {"--watch", "--watch-dir", watched, "--same-device-id", "--quiet", "--report",
+                 report, QStringLiteral(CORVEL_EXAMPLE_PROFILE)});
   if (!station.waitForStarted()) {
     std::fprintf(stderr, "station soak: the station did not start\n");
     return 1;

@@ -86,8 +86,8 @@ void RecordsAndTheirKeys(HistoryFixture& f) {
   const QString db = f.NewHistory();
   // A station name beyond ASCII: the listing hands each text over as the bytes it stored.
   const QString station = QStringLiteral("Prüfstand-1");
-  const Outcome run = f.Provision(
-      {"--history", db, "--station", station, EXAMPLE_PROFILE, Port(good), Port(silent)});
+  const Outcome run = f.Provision({"--history", db, "--station", station, "--same-device-id",
+                                   EXAMPLE_PROFILE, Port(good), Port(silent)});
   ASSERT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral(": every record written"))) << run.err.toStdString();
 
@@ -239,8 +239,9 @@ void TwoWritersAtOnce(HistoryFixture& f) {
   QProcess writers[2];
   for (int w = 0; w < 2; ++w) {
     writers[w].setProcessEnvironment(f.Environment());
-    QStringList arguments{"--history", db, "--station", QStringLiteral("station-%1").arg(w),
-                          EXAMPLE_PROFILE};
+    QStringList arguments{"--history",        db,
+                          "--station",        QStringLiteral("station-%1").arg(w),
+                          "--same-device-id", EXAMPLE_PROFILE};
     for (int i = 0; i < 3; ++i) arguments << Port(*sims[static_cast<std::size_t>(w * 3 + i)]);
     writers[w].start(QStringLiteral(CORVEL_PROVISION_PATH), arguments);
   }

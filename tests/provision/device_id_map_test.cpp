@@ -81,5 +81,37 @@ TEST(CheckDeviceIdSources, OneSourceOfDeviceIdsAndSomethingToSend) {
   EXPECT_EQ(CheckDeviceIdSources("p.ini", empty, "ids.csv"), std::nullopt);
 }
 
+TEST(CheckSharedDeviceId, AProfilesDeviceIdGoesToOneTrackerUnlessEveryOneMustHaveIt) {
+  Profile withId;
+  withId.deviceId = "80571924603";
+  Profile withApn;
+  withApn.apn = "internet";
+  const std::string refusal =
+      "p.ini: the profile's device_id would go to every tracker: use --device-ids FILE, or "
+      "--same-device-id if every tracker must have it";
+  struct Case {
+    const char* name;
+    const Profile& profile;
+    DeviceIdReach reach;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"several trackers, nothing said", withId, {.manyTrackers = true}, true},
+      {"one tracker", withId, {}, false},
+      {"several trackers, the same ID wanted",
+       withId,
+       {.manyTrackers = true, .sameIdWanted = true},
+       false},
+      // The map's clash with the profile is CheckDeviceIdSources' to say, in its own words.
+      {"several trackers, a map", withId, {.mapGiven = true, .manyTrackers = true}, false},
+      {"no device_id in the profile", withApn, {.manyTrackers = true}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto said = CheckSharedDeviceId("p.ini", c.profile, c.reach);
+    EXPECT_EQ(said, c.refused ? std::optional<std::string>(refusal) : std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace corvel

@@ -111,6 +111,7 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   ASSERT_TRUE(QDir().mkpath(watched));
   StationCommandLine line;
   line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
   line.watchDir = watched;
   line.history.db = work.filePath(QStringLiteral("history.sqlite"));
   line.history.keyFile = work.filePath(QStringLiteral("history.key"));
@@ -233,6 +234,7 @@ TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
   QTemporaryDir work;
   StationCommandLine line;
   line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
   line.watchDir = work.path();
   line.history.enabled = false;
   StationApp app(line);
@@ -281,15 +283,21 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
     const char* name;
     std::optional<QString> profile;
     bool history;
+    bool sameDeviceId;
     bool watching;
     const char* header;  // a line the top of the window shows
   };
   const std::vector<StartCase> cases = {
-      {"no profile: the dialog, cancelled", std::nullopt, false, false, "No profile"},
-      {"a refused profile", bad, false, false, "device_password: must be exactly 6 characters"},
-      {"a history that cannot be opened", EXAMPLE_PROFILE, true, false,
+      {"no profile: the dialog, cancelled", std::nullopt, false, false, false, "No profile"},
+      {"a refused profile", bad, false, false, false,
+       "device_password: must be exactly 6 characters"},
+      {"a history that cannot be opened", EXAMPLE_PROFILE, true, true, false,
        "The history cannot be opened: "},
-      {"a good profile", EXAMPLE_PROFILE, false, true, "Profile: example-profile.ini"},
+      // The example's device_id would make every tracker plugged in one device to the server.
+      {"a device_id for every tracker, not meant", EXAMPLE_PROFILE, false, false, false,
+       "the profile's device_id would go to every tracker: use --device-ids FILE, or "
+       "--same-device-id if every tracker must have it"},
+      {"a good profile", EXAMPLE_PROFILE, false, true, true, "Profile: example-profile.ini"},
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,6 +305,7 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
     line.profile = c.profile;
     line.watchDir = work.path();
     line.history.enabled = c.history;
+    line.sameDeviceId = c.sameDeviceId;
     // A folder no one can make: the history cannot be opened there.
     line.history.db = QStringLiteral("/proc/corvel-none/history.sqlite");
     line.history.keyFile = work.filePath(QStringLiteral("history.key"));

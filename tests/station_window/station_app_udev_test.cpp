@@ -23,6 +23,7 @@ TEST(StationAppOnUdev, APluggedAdapterIsATileNamedAfterItsSocketThatEndsConfigur
   QTemporaryDir work;
   StationCommandLine line;
   line.profile = QStringLiteral(CORVEL_EXAMPLE_PROFILE);
+  line.sameDeviceId = true;
   line.history.db = work.filePath(QStringLiteral("history.sqlite"));
   line.history.keyFile = work.filePath(QStringLiteral("history.key"));
   StationApp app(line);

@@ -388,7 +388,8 @@ TEST(SocketsOnUdev, TheServiceUnitsCommandLineConfiguresTheHub) {
   swapped.insert(QStringLiteral("CREDENTIALS_DIR"), credentials);
   swapped.insert(QStringLiteral("SOCKETS_FILE"), sockets);
   swapped.insert(QStringLiteral("REPORT_FILE"), report);
-  swapped.insert(QStringLiteral("STATION_OPTIONS"), QStringLiteral("--station bench-9"));
+  swapped.insert(QStringLiteral("STATION_OPTIONS"),
+                 QStringLiteral("--station bench-9 --same-device-id"));
   unitLine.setProcessEnvironment(swapped);
   unitLine.start(QStringLiteral("bash"),
                  {QStringLiteral(CORVEL_UNIT_EXEC_START), QStringLiteral(CORVEL_SERVICE_UNIT)});

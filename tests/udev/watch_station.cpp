@@ -76,8 +76,10 @@ bool WatchStation::Start(const QStringList& options, RunAs runAs) {
     launcher = {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
                 QStringLiteral("--clear-groups"), runProgram};
   }
+  // Every tracker plugged in is given the profile's device_id, as the tests check.
   const QStringList arguments =
-      QStringList{QStringLiteral("--watch")} + options + QStringList{runProfile};
+      QStringList{QStringLiteral("--watch"), QStringLiteral("--same-device-id")} + options +
+      QStringList{runProfile};
   if (launcher.isEmpty()) {
     process.start(runProgram, arguments);
   } else {

@@ -26,8 +26,9 @@ class WatchStation {
   ~WatchStation();
 
   enum class RunAs { Caller, Nobody };
-  // `corvel-provision --watch OPTIONS... PROFILE`, as the user nobody when asked (root only: the
-  // program and profile are copied where nobody can read them); waits for the ready line.
+  // `corvel-provision --watch --same-device-id OPTIONS... PROFILE`, as the user nobody when asked
+  // (root only: the program and profile are copied where nobody can read them); waits for the ready
+  // line.
   bool Start(const QStringList& options, RunAs runAs = RunAs::Caller);
   // A whole command line of the caller's own (a unit's ExecStart=, say), run as the caller with
   // the environment `extra` adds; waits for the ready line.

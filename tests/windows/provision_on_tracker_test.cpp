@@ -99,7 +99,8 @@ TEST_F(ProvisionOnTracker, ASilentTrackerFailsAfterTheTimeOut) {
 // (tracker-sim hangs up after its third reply) fails at once as a lost line, not after the
 // retransmissions have run out.
 TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
-  const Outcome run = RunProvision({"--no-history", PROFILE, MISSING_PORT, port});
+  const Outcome run =
+      RunProvision({"--no-history", "--same-device-id", PROFILE, MISSING_PORT, port});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains(QStringLiteral("COM29: failed at open: No such port: COM29.")))
       << run.err.toStdString();

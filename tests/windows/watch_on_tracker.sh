@@ -85,7 +85,7 @@ if [ "$case_name" = labelled ]; then
 fi
 
 history="$work/history.sqlite"
-"$wine_run" "$build/corvel-provision.exe" --watch --station bench-w \
+"$wine_run" "$build/corvel-provision.exe" --watch --same-device-id --station bench-w \
   --history "$(windows_path "$history")" --history-key "$(windows_path "$work/history.key")" \
   --report "$(windows_path "$work/report.jsonl")" "${socket_names[@]}" "$(windows_path "$profile")" \
   >/dev/null 2>"$work/err" &
