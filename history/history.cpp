@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <cstdio>
 
+#include "history/history_chain.h"
 #include "history/history_key.h"
 #include "history/history_worker.h"
 
@@ -24,12 +25,21 @@ std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string&
   // before it did never finished exiting.
   QSqlDatabase::drivers();
   auto history = std::make_unique<History>(Made{}, options, *place, *key);
-  bool opened = false;
+  HistoryOpenResult opened;
   HistoryWorker* worker = history->worker.get();
   QMetaObject::invokeMethod(
-      worker, [worker, &opened, &error] { opened = worker->OpenAtStart(error); },
-      Qt::BlockingQueuedConnection);
-  if (!opened) return nullptr;
+      worker, [worker, &opened] { opened = worker->OpenAtStart(); }, Qt::BlockingQueuedConnection);
+  switch (opened.outcome) {
+    case OpenOutcome::Ready:
+      break;
+    case OpenOutcome::Refused:
+      error = opened.error;
+      return nullptr;
+    case OpenOutcome::Unreachable:
+    case OpenOutcome::NeedsOwner:
+      history->notice = opened.error + "; its records wait in the journal";
+      break;
+  }
   return history;
 }
 
@@ -37,8 +47,10 @@ History::History(Made, const HistoryOptions& given, HistoryPlace where, QByteArr
     : options(given),
       place(std::move(where)),
       key(std::move(keyBytes)),
+      linker(ChainKey(key)),
       journal(options.journal),
-      worker(std::make_unique<HistoryWorker>(place, journal, waiting)) {
+      worker(std::make_unique<HistoryWorker>(place, KeyCheckValue(ChainKey(key)), journal,
+                                             options.program, waiting)) {
   worker->moveToThread(&thread);
   // The connection is dropped on its own thread, as the thread ends.
   HistoryWorker* own = worker.get();
@@ -69,15 +81,33 @@ void History::LookUpDone(std::string imei, std::string fingerprint,
       });
 }
 
-void History::Record(const SessionRecord& session, std::function<void()> journaled) {
+void History::LookUpDeviceId(std::string imei, std::string deviceId,
+                             std::function<void(std::optional<DeviceIdOwner>)> answer) {
+  HistoryWorker* own = worker.get();
+  QMetaObject::invokeMethod(own, [this, own, imei = std::move(imei), deviceId = std::move(deviceId),
+                                  answer = std::move(answer)] {
+    auto owner = own->LookUpDeviceId(imei, deviceId);
+    QMetaObject::invokeMethod(
+        this, [answer, owner] { answer(owner); }, Qt::QueuedConnection);
+  });
+}
+
+void History::Record(const SessionRecord& session,
+                     std::function<void(const SessionRecord&)> journaled) {
   HistoryRecord record = RecordObject(session);
   std::string error;
-  if (!journal.Append(place.Text(), record, error)) {
+  if (!journal.Append(place.Text(), record, &linker, error)) {
     // Provisioning goes on; this record reaches the database only if this process lives on.
     const std::string program = options.program.empty() ? std::string() : options.program + ": ";
     std::fprintf(stderr, "%s%s\n", program.c_str(), error.c_str());
   }
-  if (journaled) journaled();
+  if (journaled) {
+    SessionRecord kept = session;
+    kept.link = ChainLink{record.value(QStringLiteral("chain_id")).toString().toStdString(),
+                          record.value(QStringLiteral("seq")).toInteger(),
+                          record.value(QStringLiteral("chain")).toString().toStdString()};
+    journaled(kept);
+  }
   HistoryWorker* own = worker.get();
   QMetaObject::invokeMethod(
       own, [own, record = std::move(record)]() mutable { own->Take(std::move(record)); });

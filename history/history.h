@@ -1,9 +1,14 @@
 // The provisioning history as its users see it: open it, fingerprint what a session sends, ask
 // whether a tracker already has those settings, and record each finished session.
 //
-//   Record ─► journal (fsynced, on the caller's thread) ─► `journaled` ─► report line
+//   Record ─► linked into the station's chain and journalled (fsynced, on the caller's thread)
+//              ─► `journaled` ─► report line
 //                  └─► worker thread ─► database ─► written-mark in the journal
-//   LookUpDone ─► worker thread ─► database ─► answer on the caller's thread
+//   LookUpDone, LookUpDeviceId ─► worker thread ─► database ─► answer on the caller's thread
+//
+// A database that cannot be reached at the start, or that needs its owner first, does not stop
+// the program: records wait in the journal (Notice says why). One that must not be written to
+// (not a history, a newer schema, another key) is refused at Open.
 #pragma once
 
 #include <QByteArray>
@@ -40,6 +45,8 @@ struct HistoryOptions : HistoryChoice {
 
   std::string program;  // the program's name, which its messages start with ("corvel-station")
   QString journal;      // empty: the default journal (DefaultHistoryJournalPath)
+  // Who a device ID was given to before is asked, unless every tracker is to have the same one.
+  bool guardDeviceIds = true;
 };
 
 class History final : public QObject, public SessionHistory {
@@ -53,22 +60,32 @@ class History final : public QObject, public SessionHistory {
   static std::unique_ptr<History> Open(const HistoryOptions& options, std::string& error);
 
   History(Made, const HistoryOptions& options, HistoryPlace place, QByteArray key);
+
   ~History() override;
 
   // Where the records go, as people read it (the platform's own path separators).
   QString Place() const { return QDir::toNativeSeparators(place.Text()); }
   QString Station() const { return options.station; }
+  // Why the database is not written to yet, for one line at the start (the program's name
+  // first); none when it is.
+  const std::optional<std::string>& Notice() const { return notice; }
   bool SkipDone() const override { return options.skipDone; }
+  bool GuardsDeviceIds() const override { return options.guardDeviceIds; }
   // The keyed fingerprint of every frame a session sends after Read Info, the device ID's included.
   std::string Fingerprint(std::span<const CommandFrame> frames) const override;
   // Off the ports' thread: does `imei` already have an `ok` record with this fingerprint?
   // `answer` runs later on the caller's thread.
   void LookUpDone(std::string imei, std::string fingerprint,
                   std::function<void(std::optional<DoneBefore>)> answer) override;
-  // One finished session's record, as it is: appended to the local journal (fsynced), then
-  // queued for the database. `journaled` runs on the caller's thread once the record is safe in
-  // the journal; the report line is written then.
-  void Record(const SessionRecord& record, std::function<void()> journaled) override;
+  // Off the ports' thread: was `deviceId` given to an IMEI other than `imei` (an `ok` record)?
+  void LookUpDeviceId(std::string imei, std::string deviceId,
+                      std::function<void(std::optional<DeviceIdOwner>)> answer) override;
+  // One finished session's record, as it is: linked into the station's chain, appended to the
+  // local journal (fsynced), then queued for the database. `journaled` runs on the caller's
+  // thread once the record is safe in the journal, with its link; the report line is written
+  // then.
+  void Record(const SessionRecord& record,
+              std::function<void(const SessionRecord&)> journaled) override;
   // Records journaled but not yet in the database.
   std::size_t Waiting() const { return waiting.load(); }
   // At the end of a run: gives the database up to `timeout` to take what is queued.
@@ -78,7 +95,9 @@ class History final : public QObject, public SessionHistory {
   HistoryOptions options;
   HistoryPlace place;
   QByteArray key;
+  ChainLinker linker;
   HistoryJournal journal;
+  std::optional<std::string> notice;
   std::atomic<std::size_t> waiting{0};
   QThread thread;
   std::unique_ptr<HistoryWorker> worker;

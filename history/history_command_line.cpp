@@ -21,8 +21,8 @@ constexpr auto DESCRIPTION =
     "\n"
     "Formats: table (aligned columns on a terminal, tab-separated otherwise), csv (a header "
     "line of the keys; steps as JSON text in one column), jsonl (one JSON object per record). "
-    "Keys: id, started, ms, station, slot, port, imei, device_id, profile, fingerprint, result, "
-    "failed_step, reason, steps, version.\n"
+    "Keys: id, started, ms, station, slot, operator, port, imei, device_id, profile, fingerprint, "
+    "result, failed_step, reason, steps, version, chain_id, seq, chain.\n"
     "\n"
     "Exit status: 0 listed (even nothing), 2 a usage error or a history that does not exist or "
     "cannot be read.";
@@ -85,6 +85,9 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption station(QStringLiteral("station"),
                                    QStringLiteral("Only the records of this station."),
                                    QStringLiteral("NAME"));
+  const QCommandLineOption operatorName(QStringLiteral("operator"),
+                                        QStringLiteral("Only the records of this operator."),
+                                        QStringLiteral("NAME"));
   const QCommandLineOption since(
       QStringLiteral("since"),
       QStringLiteral("Only sessions started at or after DATE: an ISO 8601 date or date-time, "
@@ -96,7 +99,7 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption format(QStringLiteral("format"),
                                   QStringLiteral("table (the default), csv or jsonl."),
                                   QStringLiteral("FORMAT"));
-  for (const auto* option : {&history, &imei, &station, &since, &failed, &format}) {
+  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &failed, &format}) {
     parser.addOption(*option);
   }
   if (auto reply = standard.Parse(arguments)) {
@@ -123,6 +126,12 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   if (parser.isSet(station)) {
     if (parser.value(station).isEmpty()) return refuse(QStringLiteral("an empty --station NAME"));
     line.filter.station = parser.value(station);
+  }
+  if (parser.isSet(operatorName)) {
+    if (parser.value(operatorName).trimmed().isEmpty()) {
+      return refuse(QStringLiteral("an empty --operator NAME"));
+    }
+    line.filter.operatorName = parser.value(operatorName).trimmed();
   }
   if (parser.isSet(since)) {
     const auto utc = SinceAsUtcText(parser.value(since));

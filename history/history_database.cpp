@@ -17,23 +17,19 @@ namespace {
 
 constexpr auto SCHEMA_TABLE = "corvel_history_schema";
 
-constexpr auto CREATE_SCHEMA_TABLE =
-    "CREATE TABLE corvel_history_schema (version INTEGER NOT NULL)";
-constexpr auto CREATE_RECORDS_TABLE =
-    "CREATE TABLE provisioning_records ("
-    "id TEXT PRIMARY KEY, started TEXT NOT NULL, ms BIGINT NOT NULL, station TEXT NOT NULL, "
-    "slot TEXT, port TEXT NOT NULL, imei TEXT, device_id TEXT, profile TEXT NOT NULL, "
-    "fingerprint TEXT NOT NULL, result TEXT NOT NULL, failed_step TEXT, reason TEXT, "
-    "steps TEXT NOT NULL, version TEXT NOT NULL)";
-constexpr auto CREATE_IMEI_INDEX =
-    "CREATE INDEX provisioning_records_imei ON provisioning_records (imei, fingerprint)";
-constexpr auto CREATE_STARTED_INDEX =
-    "CREATE INDEX provisioning_records_started ON provisioning_records (started, id)";
-constexpr auto INSERT_VERSION = "INSERT INTO corvel_history_schema (version) VALUES (?)";
 constexpr auto SELECT_VERSION = "SELECT max(version) FROM corvel_history_schema";
+constexpr auto SELECT_BEFORE_CHAINS = "SELECT max(before_chains) FROM corvel_history_schema";
 constexpr auto SELECT_DONE =
     "SELECT started, station, slot FROM provisioning_records "
     "WHERE imei = ? AND fingerprint = ? AND result = ? ORDER BY started DESC LIMIT 1";
+constexpr auto SELECT_DEVICE_ID_OWNER =
+    "SELECT imei, started, station FROM provisioning_records "
+    "WHERE device_id = ? AND result = ? AND imei <> ? ORDER BY started DESC LIMIT 1";
+constexpr auto SELECT_KEY_CHECK = "SELECT key_check FROM corvel_history_key WHERE one = 1";
+constexpr auto INSERT_KEY_CHECK =
+    "INSERT INTO corvel_history_key (one, key_check) VALUES (1, ?) ON CONFLICT (one) DO NOTHING";
+// PostgreSQL's SQLSTATE for a right the role lacks.
+constexpr auto INSUFFICIENT_PRIVILEGE = "42501";
 const QStringList BULKY_KEYS{QStringLiteral("id"), QStringLiteral("fingerprint"),
                              QStringLiteral("steps"), QStringLiteral("version")};
 
@@ -45,17 +41,15 @@ QString NewConnectionName() {
   return QStringLiteral("corvel-history-%1").arg(next++);
 }
 
-// A record's columns are its keys, bound in their order.
-const QString& InsertRecord() {
-  static const QString SQL = [] {
-    const QStringList& keys = HistoryRecordKeys();
-    QStringList marks;
-    for (qsizetype i = 0; i < keys.size(); ++i) marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO provisioning_records (") + keys.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-           QStringLiteral(") ON CONFLICT (id) DO NOTHING");
-  }();
-  return SQL;
+// A record's columns are its keys, bound in their order, and the database's time of the write.
+QString InsertRecord(SqlDialect dialect) {
+  const QStringList& keys = HistoryRecordKeys();
+  QStringList marks;
+  for (qsizetype i = 0; i < keys.size(); ++i) marks << QStringLiteral("?");
+  return QStringLiteral("INSERT INTO provisioning_records (") + keys.join(QStringLiteral(", ")) +
+         QStringLiteral(", received) VALUES (") + marks.join(QStringLiteral(", ")) +
+         QStringLiteral(", ") + ReceivedNow(dialect) +
+         QStringLiteral(") ON CONFLICT (id) DO NOTHING");
 }
 
 QVariant TextOrNull(const QJsonValue& value) {
@@ -102,7 +96,7 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
   }
   if (sqlite) {
     if (!QFileInfo::exists(place.path)) {
-      if (opening == Opening::ExistingOnly) {
+      if (opening == Opening::Read) {
         error = "there is no history at " + place.path.toStdString();
         return false;
       }
@@ -130,7 +124,11 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
     db.setConnectOptions(options);
   }
   if (!db.open()) {
-    error = Fail("cannot be opened", db.lastError().text());
+    // libpq's reason, in one line.
+    const QSqlError why = db.lastError();
+    QString reason = why.databaseText().trimmed().isEmpty() ? why.text() : why.databaseText();
+    reason = reason.simplified();
+    error = Fail(sqlite ? "cannot be opened" : "is unreachable", reason);
     return false;
   }
   return true;
@@ -168,86 +166,209 @@ std::optional<int> HistoryDatabase::SchemaVersion(std::string& error) {
   return query.value(0).toInt();
 }
 
-bool HistoryDatabase::MakeSchema(std::string& error) {
+bool HistoryDatabase::ChangeSchema(int from, const QStringList& statements, bool& denied,
+                                   std::string& error) {
+  denied = false;
   QSqlDatabase db = QSqlDatabase::database(connection, false);
-  if (!db.transaction()) {
-    error = Fail("cannot be written", db.lastError().text());
-    return false;
-  }
+  const bool postgres = place.kind == HistoryPlace::Kind::Postgres;
+  // SQLite: the write lock from the first statement, so a second program waits instead of
+  // failing half-way through.
   QSqlQuery query(db);
-  bool made = Run(query, CREATE_SCHEMA_TABLE) && Run(query, CREATE_RECORDS_TABLE) &&
-              Run(query, CREATE_IMEI_INDEX) && Run(query, CREATE_STARTED_INDEX);
-  if (made) {
-    made = query.prepare(QString::fromLatin1(INSERT_VERSION));
-    query.addBindValue(HISTORY_SCHEMA_VERSION);
-    made = made && query.exec();
-  }
-  const QString detail = query.lastError().text();
-  query.finish();
-  if (made && db.commit()) return true;
-  db.rollback();
-  error = Fail("cannot be given its tables", detail);
-  return false;
-}
-
-bool HistoryDatabase::Open(Opening opening, std::string& error) {
-  Close();
-  if (!Connect(opening, error)) {
-    Close();
+  const bool begun = postgres ? db.transaction() : query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+  if (!begun) {
+    error = Fail("cannot be written", postgres ? db.lastError().text() : query.lastError().text());
     return false;
   }
-  auto version = SchemaVersion(error);
-  if (version && *version == 0) {
-    if (opening == Opening::ExistingOnly) {
-      error = Fail("holds no provisioning history", {});
-      Close();
+  const auto rollback = [&] {
+    query.finish();
+    if (postgres) {
+      db.rollback();
+    } else {
+      QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+  };
+  if (postgres) {
+    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"));
+    query.addBindValue(SCHEMA_LOCK);
+    if (!query.exec()) {
+      error = Fail("cannot be written", query.lastError().text());
+      rollback();
       return false;
     }
-    // Another station or process may be making the same tables at this moment: when making
-    // them fails, theirs are read instead.
-    std::string makeError;
-    if (!MakeSchema(makeError)) {
-      version = SchemaVersion(error);
-      if (version && *version == 0) {
-        error = makeError;
-        version.reset();
+  }
+  // Inside the lock: another program may have done it meanwhile.
+  std::string versionError;
+  const auto now = SchemaVersion(versionError);
+  if (!now || *now != from) {
+    rollback();
+    return true;
+  }
+  for (const QString& statement : statements) {
+    if (query.exec(statement)) continue;
+    denied = query.lastError().nativeErrorCode() == QLatin1String(INSUFFICIENT_PRIVILEGE);
+    error = Fail("cannot be given its tables", query.lastError().text());
+    rollback();
+    return false;
+  }
+  query.finish();
+  const bool committed = postgres ? db.commit() : QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+  if (!committed) {
+    error = Fail("cannot be given its tables", db.lastError().text());
+    rollback();
+    return false;
+  }
+  return true;
+}
+
+HistoryOpenResult HistoryDatabase::Refuse(std::string error) {
+  Close();
+  return {OpenOutcome::Refused, std::move(error)};
+}
+
+bool HistoryDatabase::ReadSchemaRow(std::string& error) {
+  beforeChains = 0;
+  if (version < 2) return true;
+  QSqlQuery query(QSqlDatabase::database(connection, false));
+  if (!Run(query, SELECT_BEFORE_CHAINS) || !query.next()) {
+    error = Fail("has no readable schema: refused, left as it is", query.lastError().text());
+    return false;
+  }
+  beforeChains = query.value(0).toLongLong();
+  return true;
+}
+
+HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
+  Close();
+  const bool postgres = place.kind == HistoryPlace::Kind::Postgres;
+  const SqlDialect dialect = postgres ? SqlDialect::Postgres : SqlDialect::Sqlite;
+  std::string error;
+  if (!Connect(opening, error)) {
+    Close();
+    // A server that cannot be reached now may be reached later; a file that cannot be opened
+    // is a mistake to say at once.
+    return {postgres ? OpenOutcome::Unreachable : OpenOutcome::Refused, error};
+  }
+  auto found = SchemaVersion(error);
+  if (!found) return Refuse(error);
+  if (*found > HISTORY_SCHEMA_VERSION) {
+    return Refuse(Fail("has schema version " + std::to_string(*found) +
+                           ", newer than this program knows (" +
+                           std::to_string(HISTORY_SCHEMA_VERSION) +
+                           "): refused and not written to; use a newer Corvel Config",
+                       {}));
+  }
+  if (*found == 0 && opening == Opening::Read) {
+    return Refuse(Fail("holds no provisioning history", {}));
+  }
+  // What this opening does to the schema it found: make it, migrate it, or neither.
+  const bool make = *found == 0;
+  const bool migrate =
+      *found == 1 && (opening == Opening::Initialise || (opening == Opening::Record && !postgres));
+  if (*found == 1 && opening == Opening::Record && postgres) {
+    Close();
+    return {OpenOutcome::NeedsOwner,
+            Fail("holds version 1 of the schema: the history needs its owner to run "
+                 "corvel-history --init-server",
+                 {})};
+  }
+  if (make || migrate) {
+    bool denied = false;
+    const QStringList statements =
+        make ? MakeSchemaStatements(dialect) : MigrateSchemaStatements(dialect);
+    if (!ChangeSchema(*found, statements, denied, error)) {
+      if (denied) {
+        Close();
+        return {OpenOutcome::NeedsOwner,
+                Fail("has no tables and this role may not make them: the history needs its "
+                     "owner to run corvel-history --init-server",
+                     {})};
       }
-    } else {
-      version = HISTORY_SCHEMA_VERSION;
+      return Refuse(error);
+    }
+    found = SchemaVersion(error);
+    if (!found) return Refuse(error);
+    if (*found != HISTORY_SCHEMA_VERSION) {
+      return Refuse(Fail("was not given its tables: refused, left as it is", {}));
     }
   }
-  if (!version) {
-    Close();
-    return false;
-  }
-  if (*version > HISTORY_SCHEMA_VERSION) {
-    error = Fail("has schema version " + std::to_string(*version) +
-                     ", newer than this program knows (" + std::to_string(HISTORY_SCHEMA_VERSION) +
-                     "): refused and not written to; use a newer Corvel Config",
-                 {});
-    Close();
-    return false;
-  }
-  if (place.kind == HistoryPlace::Kind::Sqlite) {
+  version = *found;
+  if (!ReadSchemaRow(error)) return Refuse(error);
+  if (!postgres) {
     // Two processes on one file; what the journal keeps needs no full sync here.
     QSqlQuery pragma(QSqlDatabase::database(connection, false));
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   }
   open = true;
+  return {OpenOutcome::Ready, {}};
+}
+
+bool HistoryDatabase::Open(Opening opening, std::string& error) {
+  HistoryOpenResult result = Opened(opening);
+  error = std::move(result.error);
+  return result.Ready();
+}
+
+bool HistoryDatabase::CheckKey(const QString& keyCheck, bool store, bool& matches,
+                               std::string& error) {
+  matches = true;
+  if (version < 2) return true;
+  QSqlDatabase db = QSqlDatabase::database(connection, false);
+  // Read first: once the history has its key check, checking it never needs the write lock.
+  const auto stored = [&]() -> std::optional<QString> {
+    QSqlQuery query(db);
+    if (!Run(query, SELECT_KEY_CHECK)) {
+      error = Fail("cannot be read", query.lastError().text());
+      return std::nullopt;
+    }
+    return query.next() ? query.value(0).toString() : QString();
+  };
+  auto found = stored();
+  if (!found) return false;
+  if (found->isEmpty() && store) {
+    QSqlQuery insert(db);
+    if (!insert.prepare(QString::fromLatin1(INSERT_KEY_CHECK))) {
+      error = Fail("cannot be written", insert.lastError().text());
+      return false;
+    }
+    insert.addBindValue(keyCheck);
+    if (!insert.exec()) {
+      error = Fail("did not take the key check", insert.lastError().text());
+      return false;
+    }
+    // Another program may have stored its own first.
+    found = stored();
+    if (!found) return false;
+  }
+  matches = found->isEmpty() || *found == keyCheck;
+  return true;
+}
+
+bool HistoryDatabase::Grant(const QString& role, std::string& error) {
+  QSqlQuery query(QSqlDatabase::database(connection, false));
+  for (const QString& statement : GuardStatements() + GrantStatements(place.database, role)) {
+    if (!query.exec(statement)) {
+      error = Fail("cannot grant " + role.toStdString() + " its rights", query.lastError().text());
+      return false;
+    }
+  }
   return true;
 }
 
 bool HistoryDatabase::Insert(const HistoryRecord& record, std::string& error) {
   QSqlQuery query(QSqlDatabase::database(connection, false));
-  if (!open || !query.prepare(InsertRecord())) {
+  static const QString INSERT_SQLITE = InsertRecord(SqlDialect::Sqlite);
+  static const QString INSERT_POSTGRES = InsertRecord(SqlDialect::Postgres);
+  const QString& sql = place.kind == HistoryPlace::Kind::Sqlite ? INSERT_SQLITE : INSERT_POSTGRES;
+  if (!open || !query.prepare(sql)) {
     error = Fail("cannot be written", query.lastError().text());
     return false;
   }
   for (const QString& key : HistoryRecordKeys()) {
     const QJsonValue value = record.value(key);
-    if (key == QLatin1String("ms")) {
-      query.addBindValue(static_cast<qint64>(value.toDouble()));
+    if (key == QLatin1String("ms") || key == QLatin1String("seq")) {
+      query.addBindValue(value.isDouble() ? QVariant(static_cast<qint64>(value.toDouble()))
+                                          : QVariant(QMetaType(QMetaType::LongLong)));
     } else if (key == QLatin1String("steps")) {
       query.addBindValue(
           QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
@@ -285,54 +406,30 @@ std::optional<DoneBefore> HistoryDatabase::FindDone(const std::string& imei,
   return done;
 }
 
-bool HistoryDatabase::List(const HistoryFilter& filter,
-                           const std::function<void(const HistoryRow&)>& each, std::string& error,
-                           bool everyKey) {
-  const QStringList& allKeys = HistoryRecordKeys();
-  QStringList keys;
-  std::vector<std::size_t> cellOf;  // the row's cell of each column asked for
-  for (qsizetype i = 0; i < allKeys.size(); ++i) {
-    if (everyKey || !BULKY_KEYS.contains(allKeys[i])) {
-      keys << allKeys[i];
-      cellOf.push_back(static_cast<std::size_t>(i));
-    }
-  }
-  // The column names come from the fixed list of keys, never from outside. SQLite's driver
-  // hands text over as UTF-16, which the listing turns back into UTF-8: asked for as bytes,
-  // the column's UTF-8 comes as it is stored. NULL stays NULL.
-  QStringList columns = keys;
-  if (place.kind == HistoryPlace::Kind::Sqlite) {
-    for (QString& column : columns) column = QStringLiteral("CAST(%1 AS BLOB)").arg(column);
-  }
-  QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM provisioning_records");
-  QStringList conditions;
-  QVariantList values;
-  if (!filter.imei.isEmpty()) {
-    conditions << QStringLiteral("imei = ?");
-    values << filter.imei;
-  }
-  if (!filter.station.isEmpty()) {
-    conditions << QStringLiteral("station = ?");
-    values << filter.station;
-  }
-  if (!filter.since.isEmpty()) {
-    conditions << QStringLiteral("started >= ?");
-    values << filter.since;
-  }
-  if (filter.failedOnly) {
-    conditions << QStringLiteral("result = ?");
-    values << QStringLiteral("failed");
-  }
-  if (!conditions.isEmpty()) {
-    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-  }
-  sql += QStringLiteral(" ORDER BY started DESC, id DESC");
+std::optional<DeviceIdOwner> HistoryDatabase::FindDeviceIdOwner(const std::string& imei,
+                                                                const std::string& deviceId,
+                                                                std::string& error) {
+  std::optional<DeviceIdOwner> owner;
+  Query(
+      QString::fromLatin1(SELECT_DEVICE_ID_OWNER),
+      {QString::fromStdString(deviceId), QStringLiteral("ok"), QString::fromStdString(imei)},
+      [&owner](QSqlQuery& row) {
+        if (owner) return;
+        owner = DeviceIdOwner{row.value(0).toString().toStdString(),
+                              FromUtcText(row.value(1).toString()),
+                              row.value(2).toString().toStdString()};
+      },
+      error, false);
+  return error.empty() ? owner : std::nullopt;
+}
 
+bool HistoryDatabase::Query(const QString& sql, const QVariantList& values,
+                            const std::function<void(QSqlQuery&)>& each, std::string& error,
+                            bool streamed) {
   QSqlQuery query(QSqlDatabase::database(connection, false));
   // Forward only: PostgreSQL's driver then streams the rows, so the server sends while the
   // listing is written, instead of holding the whole result in memory first.
-  query.setForwardOnly(true);
+  query.setForwardOnly(streamed);
   if (!open || !query.prepare(sql)) {
     error = Fail("cannot be read", query.lastError().text());
     return false;
@@ -342,30 +439,114 @@ bool HistoryDatabase::List(const HistoryFilter& filter,
     error = Fail("cannot be read", query.lastError().text());
     return false;
   }
-  const std::uint32_t notAsked = everyKey ? 0u : [&] {
-    std::uint32_t bits = 0;
-    for (qsizetype i = 0; i < allKeys.size(); ++i) {
-      if (BULKY_KEYS.contains(allKeys[i])) bits |= 1u << i;
+  while (query.next()) each(query);
+  return true;
+}
+
+namespace {
+
+// The columns of the keys asked for, in a history of `version`. SQLite's driver hands text over
+// as UTF-16, which the listing turns back into UTF-8: asked for as bytes, the column's UTF-8 comes
+// as it is stored. NULL stays NULL. The names come from the fixed list of keys, never from outside.
+QString SelectColumns(const QStringList& keys, int version, HistoryPlace::Kind kind) {
+  QStringList columns;
+  for (const QString& key : keys) {
+    const QString column = ColumnOf(key, version);
+    columns << (kind == HistoryPlace::Kind::Sqlite && column != QLatin1String("NULL")
+                    ? QStringLiteral("CAST(%1 AS BLOB)").arg(column)
+                    : column);
+  }
+  return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(" FROM provisioning_records");
+}
+
+// Each row of `query` into `row`'s cells for the keys asked for (`cellOf`), handed to `each`.
+void ReadRow(QSqlQuery& query, const std::vector<std::size_t>& cellOf, std::uint32_t notAsked,
+             HistoryRow& row) {
+  row.nulls = notAsked;
+  for (std::size_t column = 0; column < cellOf.size(); ++column) {
+    const QVariant value = query.value(static_cast<int>(column));
+    if (value.isNull()) {
+      row.nulls |= 1u << cellOf[column];
+    } else if (value.typeId() == QMetaType::QByteArray) {
+      row.cells[cellOf[column]] = value.toByteArray();
+    } else {
+      row.cells[cellOf[column]] = value.toString().toUtf8();
     }
-    return bits;
-  }();
+  }
+}
+
+}  // namespace
+
+bool HistoryDatabase::List(const HistoryFilter& filter,
+                           const std::function<void(const HistoryRow&)>& each, std::string& error,
+                           bool everyKey) {
+  const QStringList& allKeys = HistoryRecordKeys();
+  QStringList keys;
+  std::vector<std::size_t> cellOf;  // the row's cell of each column asked for
+  std::uint32_t notAsked = 0;
+  for (qsizetype i = 0; i < allKeys.size(); ++i) {
+    if (everyKey || !BULKY_KEYS.contains(allKeys[i])) {
+      keys << allKeys[i];
+      cellOf.push_back(static_cast<std::size_t>(i));
+    } else {
+      notAsked |= 1u << i;
+    }
+  }
+  QString sql = SelectColumns(keys, version, place.kind);
+  QStringList conditions;
+  QVariantList values;
+  const auto where = [&](const char* condition, const QVariant& value) {
+    conditions << QString::fromLatin1(condition);
+    values << value;
+  };
+  if (!filter.imei.isEmpty()) where("imei = ?", filter.imei);
+  if (!filter.station.isEmpty()) where("station = ?", filter.station);
+  if (!filter.operatorName.isEmpty()) {
+    // A version-1 history names no operator: nothing of it matches.
+    where(version < 2 ? "NULL = ?" : "operator = ?", filter.operatorName);
+  }
+  if (!filter.since.isEmpty()) where("started >= ?", filter.since);
+  if (filter.failedOnly) where("result = ?", QStringLiteral("failed"));
+  if (!conditions.isEmpty()) {
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+  }
+  sql += QStringLiteral(" ORDER BY started DESC, id DESC");
   HistoryRow row;
   row.cells.resize(static_cast<std::size_t>(allKeys.size()));
-  while (query.next()) {
-    row.nulls = notAsked;
-    for (std::size_t column = 0; column < cellOf.size(); ++column) {
-      const QVariant value = query.value(static_cast<int>(column));
-      if (value.isNull()) {
-        row.nulls |= 1u << cellOf[column];
-      } else if (value.typeId() == QMetaType::QByteArray) {
-        row.cells[cellOf[column]] = value.toByteArray();
-      } else {
-        row.cells[cellOf[column]] = value.toString().toUtf8();
-      }
-    }
-    each(row);
+  return Query(
+      sql, values,
+      [&](QSqlQuery& query) {
+        ReadRow(query, cellOf, notAsked, row);
+        each(row);
+      },
+      error, true);
+}
+
+bool HistoryDatabase::ListChains(const QString& station,
+                                 const std::function<void(const HistoryRow&)>& each,
+                                 std::string& error) {
+  const QStringList& keys = HistoryRecordKeys();
+  std::vector<std::size_t> cellOf;
+  for (qsizetype i = 0; i < keys.size(); ++i) cellOf.push_back(static_cast<std::size_t>(i));
+  QString sql = SelectColumns(keys, version, place.kind);
+  QVariantList values;
+  if (!station.isEmpty()) {
+    sql += QStringLiteral(" WHERE station = ?");
+    values << station;
   }
-  return true;
+  // The chain index gives this order; records without a chain come together too.
+  sql +=
+      version < 2 ? QStringLiteral(" ORDER BY id") : QStringLiteral(" ORDER BY chain_id, seq, id");
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(keys.size()));
+  return Query(
+      sql, values,
+      [&](QSqlQuery& query) {
+        ReadRow(query, cellOf, 0, row);
+        each(row);
+      },
+      error, true);
 }
 
 }  // namespace corvel

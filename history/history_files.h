@@ -24,7 +24,10 @@ class LockedFile {
   LockedFile& operator=(const LockedFile&) = delete;
 
   bool Ok() const { return handle != INVALID; }
-  QByteArray ReadAll() const;
+  QByteArray ReadAll() const { return ReadFrom(0); }
+  // The bytes from `offset` to the end.
+  QByteArray ReadFrom(std::int64_t offset) const;
+  std::int64_t Size() const;
   // The file's last byte is not a line feed.
   bool EndsMidLine() const;
   // Appends `bytes` at the end of the file.

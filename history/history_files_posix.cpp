@@ -37,10 +37,10 @@ LockedFile::~LockedFile() {
   if (Ok()) ::close(Fd(handle));  // releases the lock
 }
 
-QByteArray LockedFile::ReadAll() const {
+QByteArray LockedFile::ReadFrom(std::int64_t from) const {
   QByteArray all;
   char buffer[65536];
-  off_t offset = 0;
+  off_t offset = static_cast<off_t>(from);
   for (;;) {
     const ssize_t got = ::pread(Fd(handle), buffer, sizeof buffer, offset);
     if (got <= 0) break;
@@ -48,6 +48,11 @@ QByteArray LockedFile::ReadAll() const {
     offset += got;
   }
   return all;
+}
+
+std::int64_t LockedFile::Size() const {
+  struct stat status {};
+  return ::fstat(Fd(handle), &status) == 0 ? static_cast<std::int64_t>(status.st_size) : 0;
 }
 
 bool LockedFile::EndsMidLine() const {

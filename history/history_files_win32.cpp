@@ -60,9 +60,10 @@ LockedFile::~LockedFile() {
   ::CloseHandle(Native(handle));
 }
 
-QByteArray LockedFile::ReadAll() const {
+QByteArray LockedFile::ReadFrom(std::int64_t from) const {
   QByteArray all;
   LARGE_INTEGER start{};
+  start.QuadPart = from;
   if (!::SetFilePointerEx(Native(handle), start, nullptr, FILE_BEGIN)) return all;
   char buffer[65536];
   for (;;) {
@@ -71,6 +72,11 @@ QByteArray LockedFile::ReadAll() const {
     all.append(buffer, got);
   }
   return all;
+}
+
+std::int64_t LockedFile::Size() const {
+  LARGE_INTEGER size{};
+  return ::GetFileSizeEx(Native(handle), &size) ? size.QuadPart : 0;
 }
 
 bool LockedFile::EndsMidLine() const {

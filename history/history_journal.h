@@ -2,10 +2,14 @@
 // gets a written-mark once its database has it. One JSON object a line:
 //   {"db":"<place>","record":{...}}     a record for the database named by its place
 //   {"written":"<id>"}                  that record is in its database
-// Every access holds an exclusive lock on the file, so processes and threads never interleave
-// lines or read half-written ones; the lock is held for the file's work only, never while a
-// database is asked. A last line without its line feed (a write cut short) is ignored. Once
-// every record is marked, the file is emptied.
+//   {"head":{"db":..,"station":..,"chain_id":..,"seq":..,"chain":..}}
+//                                       the last link of a station's chain in that database
+// A record is linked into its station's chain as it is appended, under the lock: the head is the
+// last link the journal holds for that place and station, so processes sharing one journal extend
+// one chain. Every access holds an exclusive lock on the file, so processes and threads never
+// interleave lines or read half-written ones; the lock is held for the file's work only, never
+// while a database is asked. A last line without its line feed (a write cut short) is ignored.
+// Once every record is marked, the file is emptied down to the heads of its chains.
 #pragma once
 
 #include <QString>
@@ -13,16 +17,26 @@
 #include <string>
 #include <vector>
 
+#include "history/history_chain.h"
 #include "history/history_record.h"
 
 namespace corvel {
+
+// The last link of one station's chain, as the journal keeps it.
+struct JournalHead {
+  QString station;
+  ChainLink link;
+};
 
 class HistoryJournal {
  public:
   explicit HistoryJournal(QString path) : path(std::move(path)) {}
 
-  // Appends and fsyncs the record; false with the reason when it is not safe on disk.
-  bool Append(const QString& place, const HistoryRecord& record, std::string& error);
+  // Links the record into its station's chain (with a linker), appends and fsyncs it; false with
+  // the reason when it is not safe on disk (the record is linked all the same).
+  bool Append(const QString& place, HistoryRecord& record, ChainLinker* linker, std::string& error);
+  // The heads of the chains of `place` this journal has extended, one per station.
+  std::vector<JournalHead> Heads(const QString& place) const;
   // Records that are in their database now (no fsync: a lost mark only repeats a write, which
   // the id makes harmless).
   void MarkWritten(const QStringList& ids);

@@ -8,14 +8,14 @@
 namespace corvel {
 namespace {
 
-// What a person reads in the table; the fingerprint, id and steps stay in csv and jsonl.
+// What a person reads in the table; the fingerprint, id, steps and chain stay in csv and jsonl.
 const std::vector<std::size_t>& TableCells() {
   static const std::vector<std::size_t> CELLS = [] {
     const QStringList shown{
-        QStringLiteral("started"),     QStringLiteral("station"), QStringLiteral("slot"),
-        QStringLiteral("port"),        QStringLiteral("imei"),    QStringLiteral("device_id"),
-        QStringLiteral("profile"),     QStringLiteral("result"),  QStringLiteral("ms"),
-        QStringLiteral("failed_step"), QStringLiteral("reason")};
+        QStringLiteral("started"),   QStringLiteral("station"),     QStringLiteral("slot"),
+        QStringLiteral("operator"),  QStringLiteral("port"),        QStringLiteral("imei"),
+        QStringLiteral("device_id"), QStringLiteral("profile"),     QStringLiteral("result"),
+        QStringLiteral("ms"),        QStringLiteral("failed_step"), QStringLiteral("reason")};
     std::vector<std::size_t> cells;
     for (const QString& key : shown) {
       cells.push_back(static_cast<std::size_t>(HistoryRecordKeys().indexOf(key)));

@@ -36,7 +36,7 @@ int RunHistoryProgram(int argc, char** argv) {
   if (!place) return Fail(error);
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   // Listing never makes a history: a wrong path is reported, not turned into an empty file.
-  if (!database.Open(HistoryDatabase::Opening::ExistingOnly, error)) return Fail(error);
+  if (!database.Open(HistoryDatabase::Opening::Read, error)) return Fail(error);
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
   const bool everyKey = line.format != HistoryFormat::Table;

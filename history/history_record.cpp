@@ -45,6 +45,7 @@ const std::vector<RecordKey>& RecordKeys() {
        [](R r) { return QJsonValue(static_cast<qint64>(r.report.ms.count())); }},
       {QStringLiteral("station"), [](R r) { return Text(r.station); }},
       {QStringLiteral("slot"), [](R r) { return TextOrNull(r.report.slot); }},
+      {QStringLiteral("operator"), [](R r) { return TextOrNull(r.operatorName); }},
       {QStringLiteral("port"), [](R r) { return Text(r.report.port); }},
       {QStringLiteral("imei"), [](R r) { return TextOrNull(r.report.imei); }},
       {QStringLiteral("device_id"), [](R r) { return TextOrNull(r.deviceId); }},
@@ -61,15 +62,25 @@ const std::vector<RecordKey>& RecordKeys() {
        [](R r) { return r.report.ok ? QJsonValue(QJsonValue::Null) : Text(r.report.reason); }},
       {QStringLiteral("steps"), [](R r) { return Steps(r.report); }},
       {QStringLiteral("version"), [](R r) { return Text(r.version); }},
+      {QStringLiteral("chain_id"),
+       [](R r) { return r.link ? Text(r.link->chainId) : QJsonValue(QJsonValue::Null); }},
+      {QStringLiteral("seq"),
+       [](R r) {
+         return r.link ? QJsonValue(static_cast<qint64>(r.link->seq))
+                       : QJsonValue(QJsonValue::Null);
+       }},
+      {QStringLiteral("chain"),
+       [](R r) { return r.link ? Text(r.link->chain) : QJsonValue(QJsonValue::Null); }},
   };
   return KEYS;
 }
 
-// Cells written as they stand in JSON Lines: a number and a JSON list.
+// Cells written as they stand in JSON Lines: the numbers and a JSON list.
 bool IsRawJson(std::size_t cell) {
   static const std::size_t MS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"ms"));
   static const std::size_t STEPS = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"steps"));
-  return cell == MS || cell == STEPS;
+  static const std::size_t SEQ = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"seq"));
+  return cell == MS || cell == STEPS || cell == SEQ;
 }
 
 void AppendCsvField(QByteArray& out, const QByteArray& text) {
@@ -121,6 +132,28 @@ void AppendJsonString(QByteArray& out, const QByteArray& utf8) {
   out += '"';
 }
 
+// The keys before `end`, as one JSON object.
+void AppendJsonObject(QByteArray& out, const HistoryRow& row, std::size_t end) {
+  static const std::vector<QByteArray> NAMES = [] {
+    std::vector<QByteArray> names;
+    for (const QString& key : HistoryRecordKeys()) names.push_back('"' + key.toUtf8() + "\":");
+    return names;
+  }();
+  out += '{';
+  for (std::size_t i = 0; i < end; ++i) {
+    if (i > 0) out += ',';
+    out += NAMES[i];
+    if (row.IsNull(i)) {
+      out += "null";
+    } else if (IsRawJson(i) && !row.cells[i].isEmpty()) {
+      out += row.cells[i];
+    } else {
+      AppendJsonString(out, row.cells[i]);
+    }
+  }
+  out += '}';
+}
+
 }  // namespace
 
 const QStringList& HistoryRecordKeys() {
@@ -170,24 +203,15 @@ void AppendCsvLine(QByteArray& out, const HistoryRow& row) {
 }
 
 void AppendJsonLine(QByteArray& out, const HistoryRow& row) {
-  static const std::vector<QByteArray> NAMES = [] {
-    std::vector<QByteArray> names;
-    for (const QString& key : HistoryRecordKeys()) names.push_back('"' + key.toUtf8() + "\":");
-    return names;
-  }();
-  out += '{';
-  for (std::size_t i = 0; i < row.cells.size(); ++i) {
-    if (i > 0) out += ',';
-    out += NAMES[i];
-    if (row.IsNull(i)) {
-      out += "null";
-    } else if (IsRawJson(i) && !row.cells[i].isEmpty()) {
-      out += row.cells[i];
-    } else {
-      AppendJsonString(out, row.cells[i]);
-    }
-  }
-  out += "}\n";
+  AppendJsonObject(out, row, row.cells.size());
+  out += '\n';
+}
+
+QByteArray ChainedText(const HistoryRow& row) {
+  static const std::size_t CHAIN = static_cast<std::size_t>(HistoryRecordKeys().indexOf(u"chain"));
+  QByteArray text;
+  AppendJsonObject(text, row, CHAIN);
+  return text;
 }
 
 QByteArray RecordsAsCsv(std::span<const SessionRecord> records) {

@@ -1,8 +1,8 @@
 // One provisioning session as the history keeps it, written once for every program: its keys,
 // the JSON object the journal and the database take, and the csv and JSON Lines writers that
 // corvel-history lists with and corvel-station's "Export report..." writes with.
-//   id  started  ms  station  slot  port  imei  device_id  profile  fingerprint  result
-//   failed_step  reason  steps  version
+//   id  started  ms  station  slot  operator  port  imei  device_id  profile  fingerprint  result
+//   failed_step  reason  steps  version  chain_id  seq  chain
 #pragma once
 
 #include <QByteArray>
@@ -44,6 +44,9 @@ void AppendCsvLine(QByteArray& out, const HistoryRow& row);
 // JSON Lines: one object a line, the keys in their order, absent values null, `ms` a number and
 // `steps` a list.
 void AppendJsonLine(QByteArray& out, const HistoryRow& row);
+// What a record's `chain` is made over: its JSON line as AppendJsonLine writes it, without `chain`
+// and without the line feed.
+QByteArray ChainedText(const HistoryRow& row);
 
 // Records written whole, in their order ("Export report...").
 QByteArray RecordsAsCsv(std::span<const SessionRecord> records);

@@ -3,6 +3,8 @@
 namespace corvel {
 
 std::size_t ReplayJournal(HistoryJournal& journal, HistoryDatabase& database) {
+  // A history of an older schema is read as it is: its records wait for its migration.
+  if (database.Version() < HISTORY_SCHEMA_VERSION) return 0;
   QStringList written;
   for (const HistoryRecord& record : journal.Unwritten(database.Place().Text())) {
     std::string error;

@@ -9,20 +9,44 @@ const QString RECORD_ID = QStringLiteral("id");
 
 }  // namespace
 
-HistoryWorker::HistoryWorker(HistoryPlace where, HistoryJournal& journalFile,
-                             std::atomic<std::size_t>& waitingCount)
-    : place(std::move(where)), journal(journalFile), waiting(waitingCount) {}
+HistoryWorker::HistoryWorker(HistoryPlace where, QString check, HistoryJournal& journalFile,
+                             std::string programName, std::atomic<std::size_t>& waitingCount)
+    : place(std::move(where)),
+      keyCheck(std::move(check)),
+      journal(journalFile),
+      program(std::move(programName)),
+      waiting(waitingCount) {}
 
-bool HistoryWorker::OpenAtStart(std::string& error) {
-  database = std::make_unique<HistoryDatabase>(place);
-  if (!database->Open(HistoryDatabase::Opening::CreateIfNew, error)) {
+HistoryOpenResult HistoryWorker::Connect() {
+  if (!database) database = std::make_unique<HistoryDatabase>(place);
+  HistoryOpenResult opened = database->Opened(HistoryDatabase::Opening::Record);
+  if (!opened.Ready()) return opened;
+  bool matches = true;
+  std::string error;
+  if (!database->CheckKey(keyCheck, true, matches, error)) {
+    // Not known yet (a database held locked, a connection lost): nothing is written until it is.
+    database->Close();
+    return {OpenOutcome::Unreachable, error};
+  }
+  if (!matches) {
+    database->Close();
+    return {OpenOutcome::Refused, "this history was written with another key (" +
+                                      place.Text().toStdString() +
+                                      "): its fingerprints and chains would be worthless there"};
+  }
+  return opened;
+}
+
+HistoryOpenResult HistoryWorker::OpenAtStart() {
+  HistoryOpenResult opened = Connect();
+  if (opened.outcome == OpenOutcome::Refused) {
     database.reset();
-    return false;
+    return opened;
   }
   // Left behind by a run that ended before its database took them.
   for (HistoryRecord& record : journal.Unwritten(place.Text())) Queue(std::move(record));
   Flush();
-  return true;
+  return opened;
 }
 
 void HistoryWorker::Queue(HistoryRecord record) {
@@ -43,9 +67,14 @@ void HistoryWorker::Take(HistoryRecord record) {
 
 bool HistoryWorker::Connected() {
   if (database && database->IsOpen()) return true;
-  if (!database) database = std::make_unique<HistoryDatabase>(place);
-  std::string error;
-  return database->Open(HistoryDatabase::Opening::CreateIfNew, error);
+  const HistoryOpenResult opened = Connect();
+  // Reached now, but with another key: said once; the records stay in the journal.
+  if (opened.outcome == OpenOutcome::Refused && !toldOfAnotherKey) {
+    toldOfAnotherKey = true;
+    std::fprintf(stderr, "%s%s\n", program.empty() ? "" : (program + ": ").c_str(),
+                 opened.error.c_str());
+  }
+  return opened.Ready();
 }
 
 void HistoryWorker::Flush() {
@@ -88,6 +117,25 @@ std::optional<DoneBefore> HistoryWorker::LookUp(const std::string& imei,
   auto done = database->FindDone(imei, fingerprint, error);
   if (!error.empty()) database->Close();
   return done;
+}
+
+std::optional<DeviceIdOwner> HistoryWorker::LookUpDeviceId(const std::string& imei,
+                                                           const std::string& deviceId) {
+  // Records still waiting count too: given at this station while the database is away.
+  for (auto record = pending.rbegin(); record != pending.rend(); ++record) {
+    const std::string other = record->value(QStringLiteral("imei")).toString().toStdString();
+    if (record->value(QStringLiteral("device_id")).toString().toStdString() == deviceId &&
+        !other.empty() && other != imei &&
+        record->value(QStringLiteral("result")).toString() == QLatin1String("ok")) {
+      return DeviceIdOwner{other, FromUtcText(record->value(QStringLiteral("started")).toString()),
+                           record->value(QStringLiteral("station")).toString().toStdString()};
+    }
+  }
+  if (!Connected()) return std::nullopt;
+  std::string error;
+  auto owner = database->FindDeviceIdOwner(imei, deviceId, error);
+  if (!error.empty()) database->Close();
+  return owner;
 }
 
 void HistoryWorker::Shutdown() {

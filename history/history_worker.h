@@ -21,25 +21,35 @@ class HistoryWorker final : public QObject {
   Q_OBJECT
 
  public:
-  HistoryWorker(HistoryPlace place, HistoryJournal& journal, std::atomic<std::size_t>& waiting);
+  // `keyCheck`: the key check value of this program's key; `program` starts its messages.
+  HistoryWorker(HistoryPlace place, QString keyCheck, HistoryJournal& journal, std::string program,
+                std::atomic<std::size_t>& waiting);
 
   // Everything below runs on the worker's thread.
-  // Opens (making it on first use) and takes the journal's unwritten records for this place.
-  bool OpenAtStart(std::string& error);
+  // Opens (making or migrating it as a recording program may), checks the key, and takes the
+  // journal's unwritten records for this place. Unless refused, records are taken from here on,
+  // and written once the database can be reached (and has its tables).
+  HistoryOpenResult OpenAtStart();
   // A journaled record for the database; written together with whatever else waits.
   void Take(HistoryRecord record);
   // Writes what waits; stops at the first failure and drops the connection.
   void Flush();
   std::optional<DoneBefore> LookUp(const std::string& imei, const std::string& fingerprint);
+  std::optional<DeviceIdOwner> LookUpDeviceId(const std::string& imei, const std::string& deviceId);
   // Drops the connection; at the thread's end.
   void Shutdown();
 
  private:
   bool Connected();
+  // Connects and checks the key; Refused with "another key" when it does not match.
+  HistoryOpenResult Connect();
   void Queue(HistoryRecord record);
 
   HistoryPlace place;
+  QString keyCheck;
   HistoryJournal& journal;
+  std::string program;
+  bool toldOfAnotherKey = false;
   std::atomic<std::size_t>& waiting;
   std::unique_ptr<HistoryDatabase> database;
   std::deque<HistoryRecord> pending;

@@ -70,8 +70,12 @@ DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds) {
 }
 
 RecordStamp StampOf(const ProvisionCommandLine& line) {
-  return RecordStamp{StationName(line.history).toStdString(),
-                     QFileInfo(line.profile).fileName().toStdString()};
+  RecordStamp stamp{StationName(line.history).toStdString(),
+                    QFileInfo(line.profile).fileName().toStdString(),
+                    {}};
+  if (!line.history.operatorName.isEmpty())
+    stamp.operatorName = line.history.operatorName.toStdString();
+  return stamp;
 }
 
 int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,

@@ -21,11 +21,16 @@ std::string WaitingLine(const History& history) {
 
 bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history) {
   if (!line.history.enabled) return true;
-  const HistoryOptions options(line.history, "corvel-provision");
+  HistoryOptions options(line.history, "corvel-provision");
+  options.guardDeviceIds = !line.sameDeviceId;
   std::string error;
   history = History::Open(options, error);
-  if (!history) std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
-  return history != nullptr;
+  if (!history) {
+    std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+    return false;
+  }
+  if (history->Notice()) std::fprintf(stderr, "corvel-provision: %s\n", history->Notice()->c_str());
+  return true;
 }
 
 void FinishHistory(const ProvisionCommandLine& line, History* history) {

@@ -8,6 +8,20 @@ QString StationName(const HistoryChoice& choice) {
   return choice.station.isEmpty() ? QSysInfo::machineHostName() : choice.station;
 }
 
+std::optional<QString> OperatorNameProblem(const QString& name) {
+  if (name.trimmed().isEmpty()) return QStringLiteral("an empty operator name");
+  if (name.size() > OPERATOR_NAME_MAX) {
+    return QStringLiteral("an operator name of more than %1 characters").arg(OPERATOR_NAME_MAX);
+  }
+  for (const QChar c : name) {
+    if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator) {
+      return QStringLiteral("an operator name with a control character");
+    }
+  }
+  return std::nullopt;
+}
+
 HistoryChoiceOptions::HistoryChoiceOptions()
     : history(QStringLiteral("history"),
               QStringLiteral("Records each session in DB: %1 (default: %2).")
@@ -17,6 +31,11 @@ HistoryChoiceOptions::HistoryChoiceOptions()
       station(QStringLiteral("station"),
               QStringLiteral("The station's name in the history (default: the host name)."),
               QStringLiteral("NAME")),
+      operatorName(QStringLiteral("operator"),
+                   QStringLiteral("Who is working the station, named in every record (up to %1 "
+                                  "characters).")
+                       .arg(OPERATOR_NAME_MAX),
+                   QStringLiteral("NAME")),
       historyKey(QStringLiteral("history-key"),
                  QStringLiteral("The key of the settings' fingerprints, 32 bytes, made on first "
                                 "use; stations sharing a history share it (default: %1).")
@@ -28,7 +47,7 @@ HistoryChoiceOptions::HistoryChoiceOptions()
 
 void HistoryChoiceOptions::AddTo(QCommandLineParser& parser) const {
   for (const QCommandLineOption* option :
-       {&history, &noHistory, &station, &historyKey, &skipDone}) {
+       {&history, &noHistory, &station, &operatorName, &historyKey, &skipDone}) {
     parser.addOption(*option);
   }
 }
@@ -49,9 +68,15 @@ std::optional<QString> HistoryChoiceOptions::Read(const QCommandLineParser& pars
   if (parser.isSet(history) && parser.value(history).isEmpty()) {
     return QStringLiteral("an empty --history DB");
   }
+  if (parser.isSet(operatorName)) {
+    if (const auto problem = OperatorNameProblem(parser.value(operatorName))) {
+      return QStringLiteral("--operator takes a name: %1").arg(*problem);
+    }
+  }
   choice.enabled = !parser.isSet(noHistory);
   choice.db = parser.value(history);
   choice.station = parser.value(station);
+  choice.operatorName = parser.value(operatorName).trimmed();
   choice.keyFile = parser.value(historyKey);
   choice.skipDone = parser.isSet(skipDone);
   return std::nullopt;

@@ -1,6 +1,7 @@
 // The provisioning history's options, the same in corvel-provision and corvel-station:
 //
-//   [--history DB | --no-history] [--station NAME] [--history-key FILE] [--skip-done]
+//   [--history DB | --no-history] [--station NAME] [--operator NAME] [--history-key FILE]
+//   [--skip-done]
 //
 // The program opens the history from what they chose.
 #pragma once
@@ -30,12 +31,16 @@ struct HistoryChoice {
   bool enabled = true;    // false with --no-history
   QString db;             // --history; empty: the default file (DEFAULT_HISTORY_HELP)
   QString station;        // --station; empty: the host name
+  QString operatorName;   // --operator; empty: nobody named
   QString keyFile;        // --history-key; empty: the default key (DEFAULT_HISTORY_KEY_HELP)
   bool skipDone = false;  // --skip-done
 };
 
 // The station's name in the records: --station, else the host name.
 QString StationName(const HistoryChoice& choice);
+// Why `name` cannot name an operator (empty, too long, a control character); none when it can.
+std::optional<QString> OperatorNameProblem(const QString& name);
+inline constexpr qsizetype OPERATOR_NAME_MAX = 64;
 
 class HistoryChoiceOptions {
  public:
@@ -48,6 +53,7 @@ class HistoryChoiceOptions {
   const QCommandLineOption history;
   const QCommandLineOption noHistory;
   const QCommandLineOption station;
+  const QCommandLineOption operatorName;
   const QCommandLineOption historyKey;
   const QCommandLineOption skipDone;
 };

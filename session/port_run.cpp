@@ -127,8 +127,8 @@ void PortRun::Settle() {
       return;
     }
     QPointer<PortRun> self(this);
-    history->Record(record, [self, record] {
-      if (self && self->onFinished) self->onFinished(record);
+    history->Record(record, [self](const SessionRecord& kept) {
+      if (self && self->onFinished) self->onFinished(kept);
     });
     return;
   }

@@ -17,6 +17,7 @@ SessionRecord MakeSessionRecord(TrackerReport report, const RecordStamp& stamp,
   record.report = std::move(report);
   record.station = stamp.station;
   record.profile = stamp.profile;
+  record.operatorName = stamp.operatorName;
   record.fingerprint = std::move(fingerprint);
   record.deviceId = std::move(deviceId);
   record.version = std::string(build_settings::VERSION);

@@ -4,6 +4,7 @@
 // JSON writers); with no history it is the same but for the keyed fingerprint.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,20 +13,31 @@
 namespace corvel {
 
 // What every record of a run carries beside the session's own: the station's name (--station,
-// else the host name) and the profile's file name.
+// else the host name), the profile's file name and who is working the station (--operator).
 struct RecordStamp {
   std::string station;
   std::string profile;
+  std::optional<std::string> operatorName;  // none when nobody said
+};
+
+// Where a record stands in its station's chain of records (history/history_chain.h): set when the
+// record is journalled, so every face of the run sees the record as the history keeps it.
+struct ChainLink {
+  std::string chainId;  // random, made when the chain starts
+  std::int64_t seq = 0;
+  std::string chain;  // lower-case hex HMAC-SHA256
 };
 
 struct SessionRecord {
   std::string id;  // unique
   TrackerReport report;
   std::string station;
-  std::string profile;                  // the profile's file name
-  std::string fingerprint;              // empty without a history to key it
-  std::optional<std::string> deviceId;  // the device ID sent, once its step was
-  std::string version;                  // of the program that made the record
+  std::string profile;                      // the profile's file name
+  std::string fingerprint;                  // empty without a history to key it
+  std::optional<std::string> deviceId;      // the device ID sent, once its step was
+  std::string version;                      // of the program that made the record
+  std::optional<std::string> operatorName;  // who was working the station
+  std::optional<ChainLink> link;            // none until journalled (and without a history)
 };
 
 // The record of a finished session, with a new unique id and this program's version: made once,

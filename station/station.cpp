@@ -263,7 +263,10 @@ void Station::Report(Slot& slot, SessionRecord record) {
   slot.sessionOpen = false;
   slot.unopened.reset();
   // Its PortRun has recorded a session that opened; one that never did is recorded here.
-  if (plan.history && NeverOpened(record.report)) plan.history->Record(record, {});
+  if (plan.history && NeverOpened(record.report)) {
+    // Journalled before Record returns: what follows reports the record with its link.
+    plan.history->Record(record, [&record](const SessionRecord& kept) { record = kept; });
+  }
   const TrackerReport& report = record.report;
   slot.state.phase = !report.ok       ? SlotPhase::Failed
                      : report.skipped ? SlotPhase::Skipped

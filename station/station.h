@@ -63,6 +63,9 @@ class Station final : public QObject {
   // (SlotPhase::Waiting) and start on resume.
   void SetPaused(bool paused);
   bool Paused() const { return paused; }
+  // What the records of sessions started from now on carry (a new operator at the station).
+  void SetRecordStamp(RecordStamp stamp) { plan.stamp = std::move(stamp); }
+  const RecordStamp& Stamp() const { return plan.stamp; }
   // Labels for the sockets trackers are plugged into from now on.
   void SetSocketNames(SocketNames names);
   // While the operator names sockets: every tracker plugged in is left alone, as one present at

@@ -100,16 +100,20 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   const HistoryChoice& chosen = line.history;
   // What each session's record names beside its own: the window shows and exports the records
   // as the history keeps them, ids and fingerprints included.
-  const RecordStamp stamp{StationName(chosen).toStdString(),
-                          QFileInfo(path).fileName().toStdString()};
+  RecordStamp stamp{
+      StationName(chosen).toStdString(), QFileInfo(path).fileName().toStdString(), {}};
+  if (!chosen.operatorName.isEmpty()) stamp.operatorName = chosen.operatorName.toStdString();
   if (chosen.enabled) {
     std::string error;
-    history = History::Open(HistoryOptions(chosen, "corvel-station"), error);
+    HistoryOptions options(chosen, "corvel-station");
+    options.guardDeviceIds = !line.sameDeviceId;
+    history = History::Open(options, error);
     if (!history) {
       use.problems.push_back("The history cannot be opened: " + error);
       return use;
     }
     use.historyPlace = history->Place().toStdString();
+    if (history->Notice()) window.ShowNotice("corvel-station: " + *history->Notice());
   }
 
   StationPlan plan;

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   {
     HistoryDatabase made(*place);
-    if (!made.Open(HistoryDatabase::Opening::CreateIfNew, error)) {
+    if (!made.Open(HistoryDatabase::Opening::Record, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }

@@ -73,7 +73,7 @@ SessionRecord Finished(const std::string& port, const std::string& station) {
   report.steps = {{"read_info", true, 1, std::chrono::milliseconds(12)}};
   report.ms = std::chrono::milliseconds(12);
   report.started = std::chrono::system_clock::now();
-  return MakeSessionRecord(std::move(report), RecordStamp{station, "example-profile.ini"},
+  return MakeSessionRecord(std::move(report), RecordStamp{station, "example-profile.ini", {}},
                            FINGERPRINT, std::nullopt);
 }
 
@@ -201,20 +201,21 @@ void ServerStoppedMidRunAndStartedAgain(HistoryFixture& f) {
 
   ASSERT_TRUE(SharedPostgres().Stop());
   bool journaled = false;
-  history->Record(Finished("/dev/ttyUSB0", "bench-3"), [&] { journaled = true; });
+  history->Record(Finished("/dev/ttyUSB0", "bench-3"),
+                  [&](const SessionRecord&) { journaled = true; });
   EXPECT_TRUE(journaled);
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 1u);
 
   ASSERT_TRUE(SharedPostgres().StartAgain());
-  history->Record(Finished("/dev/ttyUSB1", "bench-3"), [] {});
+  history->Record(Finished("/dev/ttyUSB1", "bench-3"), {});
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 0u) << "the first record went with the next";
 
   // A run that ends while the database is away leaves its record in the journal; the next
   // corvel-history writes it, once.
   ASSERT_TRUE(SharedPostgres().Stop());
-  history->Record(Finished("/dev/ttyUSB2", "bench-3"), [] {});
+  history->Record(Finished("/dev/ttyUSB2", "bench-3"), {});
   history->Finish(WAIT);
   EXPECT_EQ(history->Waiting(), 1u);
   history.reset();

@@ -272,6 +272,12 @@ TEST(HistoryKey, MadeAtOnceByManyEveryoneGetsTheSameKey) {
   }
 }
 
+// An unlinked record appended as it is.
+bool Append(HistoryJournal& journal, const QString& place, HistoryRecord record,
+            std::string& error) {
+  return journal.Append(place, record, nullptr, error);
+}
+
 HistoryRecord Record(const char* id) {
   return HistoryRecord{{QStringLiteral("id"), QString::fromLatin1(id)}};
 }
@@ -280,8 +286,8 @@ TEST(HistoryJournal, TornLinesMarksAndOtherPlaces) {
   QTemporaryDir dir;
   HistoryJournal journal(dir.filePath(QStringLiteral("data/history.journal")));
   std::string error;
-  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("1"), error)) << error;
-  ASSERT_TRUE(journal.Append(QStringLiteral("/b.sqlite"), Record("2"), error));
+  ASSERT_TRUE(Append(journal, QStringLiteral("/a.sqlite"), Record("1"), error)) << error;
+  ASSERT_TRUE(Append(journal, QStringLiteral("/b.sqlite"), Record("2"), error));
   {
     QFile file(journal.Path());
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -289,7 +295,7 @@ TEST(HistoryJournal, TornLinesMarksAndOtherPlaces) {
   }
   EXPECT_EQ(journal.Unwritten(QStringLiteral("/a.sqlite")).size(), 1u);
   // The next entry starts on a line of its own.
-  ASSERT_TRUE(journal.Append(QStringLiteral("/a.sqlite"), Record("3"), error));
+  ASSERT_TRUE(Append(journal, QStringLiteral("/a.sqlite"), Record("3"), error));
   auto waiting = journal.Unwritten(QStringLiteral("/a.sqlite"));
   ASSERT_EQ(waiting.size(), 2u);
   EXPECT_EQ(waiting[1].value(QStringLiteral("id")).toString(), QStringLiteral("3"));
@@ -376,7 +382,11 @@ TEST(HistoryRecord, TheListingAndTheExportWriteARecordAlike) {
   // The keys in their order, absent values null.
   EXPECT_TRUE(jsonl.startsWith(
       "{\"id\":\"id-1\",\"started\":\"2026-12-15T13:04:05.123Z\",\"ms\":20012,"
-      "\"station\":\"Prüfstand,1\",\"slot\":\"hub \\\"2\\\"\",\"port\":\"COM,3\",\"imei\":null,"))
+      "\"station\":\"Prüfstand,1\",\"slot\":\"hub \\\"2\\\"\",\"operator\":null,\"port\":\"COM,3\","
+      "\"imei\":null,"))
+      << jsonl.toStdString();
+  EXPECT_TRUE(
+      jsonl.contains("\"version\":\"1.1\",\"chain_id\":null,\"seq\":null,\"chain\":null}\n"))
       << jsonl.toStdString();
   const QList<QByteArray> lines = jsonl.split('\n');
   ASSERT_EQ(lines.size(), 3);
@@ -414,7 +424,7 @@ TEST(History, ItsMessagesNameTheProgram) {
   record.fingerprint = std::string(64, 'a');
   bool journaled = false;
   ::testing::internal::CaptureStderr();
-  history->Record(record, [&] { journaled = true; });
+  history->Record(record, [&](const SessionRecord&) { journaled = true; });
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(journaled) << "provisioning goes on";
   EXPECT_EQ(said.rfind("corvel-station: ", 0), 0u) << said;
@@ -475,7 +485,7 @@ TEST(HistoryJournal, ReplayWritesEachWaitingRecordOnce) {
   const auto place = ParseHistoryPlace(dir.filePath(QStringLiteral("history.sqlite")), error);
   ASSERT_TRUE(place) << error;
   HistoryDatabase database(*place);
-  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::CreateIfNew, error)) << error;
+  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::Record, error)) << error;
   const auto record = [](const char* id) {
     SessionRecord session = AwkwardRecord();
     session.id = id;
@@ -483,10 +493,10 @@ TEST(HistoryJournal, ReplayWritesEachWaitingRecordOnce) {
     return RecordObject(session);
   };
   HistoryJournal journal(dir.filePath(QStringLiteral("history.journal")));
-  ASSERT_TRUE(journal.Append(place->Text(), record("waiting"), error)) << error;
-  ASSERT_TRUE(journal.Append(place->Text(), record("marked"), error));
+  ASSERT_TRUE(Append(journal, place->Text(), record("waiting"), error)) << error;
+  ASSERT_TRUE(Append(journal, place->Text(), record("marked"), error));
   journal.MarkWritten({QStringLiteral("marked")});
-  ASSERT_TRUE(journal.Append(QStringLiteral("/elsewhere.sqlite"), record("elsewhere"), error));
+  ASSERT_TRUE(Append(journal, QStringLiteral("/elsewhere.sqlite"), record("elsewhere"), error));
   {
     QFile file(journal.Path());
     ASSERT_TRUE(file.open(QIODevice::Append));

@@ -12,10 +12,10 @@ bool AppendRecords(const QString& path, const QString& prefix) {
   // A record about the size of a real one, so that a write is more than a few bytes.
   const QString padding(600, u'x');
   for (int i = 0; i < JOURNAL_WRITER_RECORDS; ++i) {
-    const HistoryRecord record{{QStringLiteral("id"), prefix + u'-' + QString::number(i)},
-                               {QStringLiteral("reason"), padding}};
+    HistoryRecord record{{QStringLiteral("id"), prefix + u'-' + QString::number(i)},
+                         {QStringLiteral("reason"), padding}};
     std::string error;
-    if (!journal.Append(JOURNAL_WRITER_PLACE, record, error)) {
+    if (!journal.Append(JOURNAL_WRITER_PLACE, record, nullptr, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return false;
     }

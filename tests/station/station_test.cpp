@@ -74,9 +74,15 @@ class KeptHistory final : public SessionHistory {
                   std::function<void(std::optional<DoneBefore>)> answer) override {
     answer(std::nullopt);
   }
-  void Record(const SessionRecord& record, std::function<void()> journaled) override {
+  bool GuardsDeviceIds() const override { return false; }
+  void LookUpDeviceId(std::string, std::string,
+                      std::function<void(std::optional<DeviceIdOwner>)> answer) override {
+    answer(std::nullopt);
+  }
+  void Record(const SessionRecord& record,
+              std::function<void(const SessionRecord&)> journaled) override {
     records.push_back(record);
-    if (journaled) journaled();
+    if (journaled) journaled(record);
   }
 
   std::vector<SessionRecord> records;
@@ -172,7 +178,7 @@ TEST(Station, EachSessionIsRecordedOnceAsItIsReported) {
   StationPlan plan;
   plan.watchDir = folder.dir.path();
   plan.history = &history;
-  plan.stamp = RecordStamp{"bench-1", "tracker.ini"};
+  plan.stamp = RecordStamp{"bench-1", "tracker.ini", {}};
   Station station(plan);
   std::vector<SessionRecord> reported;
   station.onSessionFinished = [&](const SessionRecord& ended) { reported.push_back(ended); };

@@ -9,8 +9,8 @@
 #include "corvel/build_settings.h"
 #include "history/history_record.h"
 #include "profile/profile.h"
-#include "station_window/profile_summary.h"
 #include "station_window/log_line.h"
+#include "station_window/profile_summary.h"
 #include "station_window/shift_counters.h"
 
 namespace corvel {
@@ -38,7 +38,8 @@ TrackerReport Report(bool ok, bool skipped = false) {
 
 SessionRecord Record(TrackerReport report) {
   const std::string version(build_settings::VERSION);
-  return {"id-1", std::move(report), "bench-1", "tracker.ini", "ab12", "12345678901", version};
+  return {"id-1", std::move(report), "bench-1", "tracker.ini", "ab12", "12345678901", version, {},
+          {}};
 }
 
 TEST(ShiftCounters, CountsEachOutcomeAndResets) {
@@ -86,17 +87,21 @@ TEST(SessionRecord, JsonLinesCarryTheHistorysKeys) {
 }
 
 TEST(SessionRecord, CsvQuotesWhatASpreadsheetWouldSplit) {
-  const std::vector<SessionRecord> records = {Record(Report(false))};
+  SessionRecord record = Record(Report(false));
+  record.operatorName = "Doe, Jane";
+  record.link = ChainLink{"c-1", 7, "0f"};
+  const std::vector<SessionRecord> records = {record};
   const QList<QByteArray> lines = RecordsAsCsv(records).split('\n');
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[0],
-            "id,started,ms,station,slot,port,imei,device_id,profile,fingerprint,result,"
-            "failed_step,reason,steps,version");
+            "id,started,ms,station,slot,operator,port,imei,device_id,profile,fingerprint,result,"
+            "failed_step,reason,steps,version,chain_id,seq,chain");
   EXPECT_TRUE(
-      lines[1].startsWith("id-1,2026-12-15T13:04:05.123Z,20012,bench-1,slot-1,/dev/pts/4,"
-                          "356938035643809,12345678901,tracker.ini,ab12,failed,apn,"
+      lines[1].startsWith("id-1,2026-12-15T13:04:05.123Z,20012,bench-1,slot-1,\"Doe, Jane\","
+                          "/dev/pts/4,356938035643809,12345678901,tracker.ini,ab12,failed,apn,"
                           "\"no reply, \"\"twice\"\"\",\"[{\"\"ms\"\":12,"))
       << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].endsWith(",c-1,7,0f")) << lines[1].toStdString();
 }
 
 TEST(SessionRecord, LogLineNamesSlotImeiAndOutcome) {

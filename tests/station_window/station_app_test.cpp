@@ -211,7 +211,7 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   const auto place = ParseHistoryPlace(line.history.db, listError);
   ASSERT_TRUE(place) << listError;
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
-  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::ExistingOnly, listError)) << listError;
+  ASSERT_TRUE(database.Open(HistoryDatabase::Opening::Read, listError)) << listError;
   std::vector<QByteArray> listed;
   ASSERT_TRUE(database.List(
       {},
