@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "command_line/standard_options.h"
 #include "session/history_choice.h"
@@ -25,7 +26,19 @@ constexpr auto DESCRIPTION =
     "result, failed_step, reason, steps, version, chain_id, seq, chain.\n"
     "\n"
     "Exit status: 0 listed (even nothing), 2 a usage error or a history that does not exist or "
-    "cannot be read.";
+    "cannot be read.\n"
+    "\n"
+    "--verify walks every station's chain of records (each record is linked to the one before by "
+    "an HMAC under the history key) and prints a line per fault: FAULT station=S chain=C seq=N "
+    "id=I: changed, missing, added or out of order; then the count of stations, chains and "
+    "records. The end of this machine's own chains is checked against its journal; the end of "
+    "another station's chain can only be checked on that station. Exit status 0 no fault, 1 a "
+    "fault, 2 a usage error, a missing or wrong key, or a history that cannot be read.\n"
+    "\n"
+    "--init-server DB, run by the owner of a PostgreSQL database, makes the history's tables (or "
+    "brings a version-1 history to version 2), makes the records append-only (UPDATE and DELETE "
+    "refused, TRUNCATE left to the owner alone), and grants each --grant ROLE only what a station "
+    "needs: to connect, insert records and read them. Exit status 0 done, 2 otherwise.";
 
 // What DB may be in this platform's build.
 #ifdef Q_OS_WIN
@@ -99,7 +112,24 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption format(QStringLiteral("format"),
                                   QStringLiteral("table (the default), csv or jsonl."),
                                   QStringLiteral("FORMAT"));
-  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &failed, &format}) {
+  const QCommandLineOption verify(QStringLiteral("verify"),
+                                  QStringLiteral("Checks every chain of records instead of listing "
+                                                 "them (with --station: that station's)."));
+  const QCommandLineOption historyKey(
+      QStringLiteral("history-key"),
+      QStringLiteral("With --verify: the key the history was written with (default: %1).")
+          .arg(QLatin1String(DEFAULT_HISTORY_KEY_HELP)),
+      QStringLiteral("FILE"));
+  const QCommandLineOption initServer(
+      QStringLiteral("init-server"),
+      QStringLiteral("Makes (or migrates) the PostgreSQL history DB as its owner, append-only."),
+      QStringLiteral("DB"));
+  const QCommandLineOption grant(
+      QStringLiteral("grant"),
+      QStringLiteral("With --init-server: lets the station role ROLE record (may be repeated)."),
+      QStringLiteral("ROLE"));
+  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &failed, &format,
+                             &verify, &historyKey, &initServer, &grant}) {
     parser.addOption(*option);
   }
   if (auto reply = standard.Parse(arguments)) {
@@ -112,6 +142,47 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   HistoryCommandLine line;
   if (!parser.positionalArguments().isEmpty()) {
     return refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+  }
+  // What each mode may be given besides its own options.
+  const auto onlyBeside = [&parser](std::initializer_list<const QCommandLineOption*> allowed,
+                                    const QString& mode) -> std::optional<QString> {
+    for (const QString& name : parser.optionNames()) {
+      const bool fits = std::any_of(allowed.begin(), allowed.end(), [&name](const auto* option) {
+        return option->names().contains(name);
+      });
+      if (!fits) return QStringLiteral("%1 takes no --%2").arg(mode, name);
+    }
+    return std::nullopt;
+  };
+  if (parser.isSet(initServer)) {
+    if (auto refusal = onlyBeside({&initServer, &grant}, QStringLiteral("--init-server"))) {
+      return refuse(*refusal);
+    }
+    if (parser.value(initServer).isEmpty())
+      return refuse(QStringLiteral("--init-server needs a DB"));
+    for (const QString& role : parser.values(grant)) {
+      if (role.isEmpty() || role.toUtf8().size() > 63) {
+        return refuse(
+            QStringLiteral("--grant takes a role name of 1 to 63 bytes, not '%1'").arg(role));
+      }
+      line.grants << role;
+    }
+    line.db = parser.value(initServer);
+    line.action = HistoryCommandLine::Action::InitServer;
+    return line;
+  }
+  if (parser.isSet(grant)) return refuse(QStringLiteral("--grant goes with --init-server"));
+  if (parser.isSet(verify)) {
+    if (auto refusal =
+            onlyBeside({&verify, &history, &station, &historyKey}, QStringLiteral("--verify"))) {
+      return refuse(*refusal);
+    }
+    if (parser.isSet(historyKey) && parser.value(historyKey).isEmpty()) {
+      return refuse(QStringLiteral("an empty --history-key FILE"));
+    }
+    line.keyFile = parser.value(historyKey);
+  } else if (parser.isSet(historyKey)) {
+    return refuse(QStringLiteral("--history-key goes with --verify"));
   }
   if (parser.isSet(history) && parser.value(history).isEmpty()) {
     return refuse(QStringLiteral("an empty --history DB"));
@@ -155,7 +226,8 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
       return refuse(QStringLiteral("--format is table, csv or jsonl, not '%1'").arg(name));
     }
   }
-  line.action = HistoryCommandLine::Action::List;
+  line.action =
+      parser.isSet(verify) ? HistoryCommandLine::Action::Verify : HistoryCommandLine::Action::List;
   return line;
 }
 

@@ -1,7 +1,9 @@
 // corvel-history's command line:
 //
-//   corvel-history [--history DB] [--imei IMEI] [--station NAME] [--since DATE] [--failed]
-//                  [--format table|csv|jsonl]
+//   corvel-history [--history DB] [--imei IMEI] [--station NAME] [--operator NAME]
+//                  [--since DATE] [--failed] [--format table|csv|jsonl]
+//   corvel-history --verify [--history DB] [--station NAME] [--history-key FILE]
+//   corvel-history --init-server DB [--grant ROLE ...]
 //   corvel-history --help | --version
 #pragma once
 
@@ -16,10 +18,12 @@ namespace corvel {
 enum class HistoryFormat { Table, Csv, Jsonl };
 
 struct HistoryCommandLine {
-  enum class Action { List, Help, Version, Refuse };
+  enum class Action { List, Verify, InitServer, Help, Version, Refuse };
   Action action = Action::Refuse;
   QString db;  // empty: the default file
   HistoryFilter filter;
+  QString keyFile;     // --verify: empty for the default key
+  QStringList grants;  // --init-server: the stations' roles
   HistoryFormat format = HistoryFormat::Table;
   std::string output;  // help or version text; the reason for a refusal
 };

@@ -344,9 +344,20 @@ bool HistoryDatabase::CheckKey(const QString& keyCheck, bool store, bool& matche
   return true;
 }
 
+bool HistoryDatabase::Guard(std::string& error) {
+  QSqlQuery query(QSqlDatabase::database(connection, false));
+  for (const QString& statement : GuardStatements()) {
+    if (!query.exec(statement)) {
+      error = Fail("cannot be made append-only", query.lastError().text());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool HistoryDatabase::Grant(const QString& role, std::string& error) {
   QSqlQuery query(QSqlDatabase::database(connection, false));
-  for (const QString& statement : GuardStatements() + GrantStatements(place.database, role)) {
+  for (const QString& statement : GrantStatements(place.database, role)) {
     if (!query.exec(statement)) {
       error = Fail("cannot grant " + role.toStdString() + " its rights", query.lastError().text());
       return false;
@@ -529,15 +540,16 @@ bool HistoryDatabase::ListChains(const QString& station,
   const QStringList& keys = HistoryRecordKeys();
   std::vector<std::size_t> cellOf;
   for (qsizetype i = 0; i < keys.size(); ++i) cellOf.push_back(static_cast<std::size_t>(i));
-  QString sql = SelectColumns(keys, version, place.kind);
+  if (version < 2) return true;  // no chains yet
+  QString sql =
+      SelectColumns(keys, version, place.kind) + QStringLiteral(" WHERE chain_id IS NOT NULL");
   QVariantList values;
   if (!station.isEmpty()) {
-    sql += QStringLiteral(" WHERE station = ?");
+    sql += QStringLiteral(" AND station = ?");
     values << station;
   }
-  // The chain index gives this order; records without a chain come together too.
-  sql +=
-      version < 2 ? QStringLiteral(" ORDER BY id") : QStringLiteral(" ORDER BY chain_id, seq, id");
+  // The chain index gives this order.
+  sql += QStringLiteral(" ORDER BY chain_id, seq, id");
   HistoryRow row;
   row.cells.resize(static_cast<std::size_t>(keys.size()));
   return Query(
@@ -547,6 +559,47 @@ bool HistoryDatabase::ListChains(const QString& station,
         each(row);
       },
       error, true);
+}
+
+bool HistoryDatabase::CountUnchained(const QString& station, std::int64_t& count,
+                                     QStringList& stations, std::string& error) {
+  count = 0;
+  stations.clear();
+  QString where = version < 2 ? QString() : QStringLiteral(" WHERE chain_id IS NULL");
+  QVariantList values;
+  if (!station.isEmpty()) {
+    where += (where.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) +
+             QStringLiteral(" station = ?");
+    values << station;
+  }
+  const QString from = QStringLiteral(" FROM provisioning_records") + where;
+  return Query(
+             QStringLiteral("SELECT count(*)") + from, values,
+             [&count](QSqlQuery& row) { count = row.value(0).toLongLong(); }, error, false) &&
+         Query(
+             QStringLiteral("SELECT DISTINCT station") + from, values,
+             [&stations](QSqlQuery& row) { stations << row.value(0).toString(); }, error, false);
+}
+
+bool HistoryDatabase::ListNewestUnchained(std::int64_t limit,
+                                          const std::function<void(const HistoryRow&)>& each,
+                                          std::string& error) {
+  const QStringList& keys = HistoryRecordKeys();
+  std::vector<std::size_t> cellOf;
+  for (qsizetype i = 0; i < keys.size(); ++i) cellOf.push_back(static_cast<std::size_t>(i));
+  const QString sql = SelectColumns(keys, version, place.kind) +
+                      QStringLiteral(
+                          " WHERE chain_id IS NULL ORDER BY started DESC, id DESC "
+                          "LIMIT ?");
+  HistoryRow row;
+  row.cells.resize(static_cast<std::size_t>(keys.size()));
+  return Query(
+      sql, {QVariant(static_cast<qlonglong>(limit))},
+      [&](QSqlQuery& query) {
+        ReadRow(query, cellOf, 0, row);
+        each(row);
+      },
+      error, false);
 }
 
 }  // namespace corvel

@@ -71,8 +71,9 @@ class HistoryDatabase {
   // The key check value the history was written with; none yet: `keyCheck` is stored when
   // `store`. False (with `error`) when it cannot be read or stored; `matches` tells the rest.
   bool CheckKey(const QString& keyCheck, bool store, bool& matches, std::string& error);
-  // The owner's --init-server: the append-only guard made again and `role` given what a station
-  // needs (PostgreSQL).
+  // The owner's --init-server (PostgreSQL): the append-only guard made again, and `role` given
+  // what a station needs.
+  bool Guard(std::string& error);
   bool Grant(const QString& role, std::string& error);
 
   // True once the database holds the record (a record it held already included).
@@ -89,10 +90,16 @@ class HistoryDatabase {
   // Each row is handed to `each` as it is read, so a long history is never held whole.
   bool List(const HistoryFilter& filter, const std::function<void(const HistoryRow&)>& each,
             std::string& error, bool everyKey = true);
-  // Every record with every key, a chain's records together in the order of `seq` (records
-  // without a chain among them); only `station`'s when it is not empty.
+  // Every chained record with every key, a chain's records together in the order of `seq`; only
+  // `station`'s when it is not empty.
   bool ListChains(const QString& station, const std::function<void(const HistoryRow&)>& each,
                   std::string& error);
+  // The records without a chain: how many (of `station`, when not empty) and at which stations.
+  bool CountUnchained(const QString& station, std::int64_t& count, QStringList& stations,
+                      std::string& error);
+  // The newest `limit` records without a chain, every key.
+  bool ListNewestUnchained(std::int64_t limit, const std::function<void(const HistoryRow&)>& each,
+                           std::string& error);
 
   const HistoryPlace& Place() const { return place; }
 

@@ -46,6 +46,14 @@ bool OpenKey(QFile& file) {
 
 std::optional<QByteArray> LoadHistoryKey(const QString& path, std::string& error) {
   if (!QFileInfo::exists(path) && !MakeKey(path, error)) return std::nullopt;
+  return ReadHistoryKey(path, error);
+}
+
+std::optional<QByteArray> ReadHistoryKey(const QString& path, std::string& error) {
+  if (!QFileInfo::exists(path)) {
+    error = "there is no history key at " + path.toStdString();
+    return std::nullopt;
+  }
   QFile file(path);
   if (!OpenKey(file)) {
     error = "cannot read the history key " + path.toStdString() + ": " +

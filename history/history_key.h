@@ -21,6 +21,9 @@ inline constexpr int HISTORY_KEY_BYTES = 32;
 // the file cannot be read or made, or does not hold exactly 32 bytes.
 std::optional<QByteArray> LoadHistoryKey(const QString& path, std::string& error);
 
+// The key in `path`, never made: nullopt with the reason when there is none or it is not a key.
+std::optional<QByteArray> ReadHistoryKey(const QString& path, std::string& error);
+
 // Lower-case hex of HMAC-SHA256(key, each frame as its length byte and its bytes).
 std::string FrameFingerprint(const QByteArray& key, std::span<const CommandFrame> frames);
 

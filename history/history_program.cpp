@@ -7,8 +7,10 @@
 
 #include "command_line/standard_options.h"
 #include "history/history_command_line.h"
+#include "history/history_init_server.h"
 #include "history/history_listing.h"
 #include "history/history_replay.h"
+#include "history/history_verify_run.h"
 
 namespace corvel {
 namespace {
@@ -31,6 +33,8 @@ int RunHistoryProgram(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   const HistoryCommandLine line = ParseHistoryCommandLine(QCoreApplication::arguments());
   if (const auto status = AnswerStandardReply(line)) return *status;
+  if (line.action == HistoryCommandLine::Action::Verify) return RunVerify(line);
+  if (line.action == HistoryCommandLine::Action::InitServer) return RunInitServer(line);
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return Fail(error);

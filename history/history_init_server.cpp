@@ -1,0 +1,51 @@
+#include "history/history_init_server.h"
+
+#include <cstdio>
+
+#include "history/history_database.h"
+
+namespace corvel {
+namespace {
+
+constexpr int EXIT_NOT_DONE = 2;
+
+int InitFails(const std::string& message) {
+  std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
+  return EXIT_NOT_DONE;
+}
+
+}  // namespace
+
+int RunInitServer(const HistoryCommandLine& line) {
+  std::string error;
+  const auto place = ParseHistoryPlace(line.db, error);
+  if (!place) return InitFails(error);
+  if (place->kind != HistoryPlace::Kind::Postgres && !line.grants.isEmpty()) {
+    return InitFails("--grant is for a PostgreSQL history: an SQLite file has no roles");
+  }
+  HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
+  const HistoryOpenResult opened = database.Opened(HistoryDatabase::Opening::Initialise);
+  switch (opened.outcome) {
+    case OpenOutcome::Ready:
+      break;
+    case OpenOutcome::NeedsOwner:
+      return InitFails(opened.error +
+                       " (run corvel-history --init-server as the database's owner)");
+    case OpenOutcome::Unreachable:
+    case OpenOutcome::Refused:
+      return InitFails(opened.error);
+  }
+  if (place->kind == HistoryPlace::Kind::Postgres) {
+    // The guard again: a trigger someone dropped comes back.
+    if (!database.Guard(error)) return InitFails(error);
+    for (const QString& role : line.grants) {
+      if (!database.Grant(role, error)) return InitFails(error);
+      std::printf("%s may record in %s\n", qPrintable(role), qPrintable(place->Text()));
+    }
+  }
+  std::printf("the history %s is ready: schema version %d, records append-only\n",
+              qPrintable(place->Text()), database.Version());
+  return 0;
+}
+
+}  // namespace corvel
