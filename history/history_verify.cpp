@@ -161,9 +161,16 @@ void ChainVerifier::EndGroup() {
   }
   const HistoryRow& row = group[genuine].row;
   if (!holds) {
-    const bool elsewhere = std::any_of(recent.begin(), recent.end(),
-                                       [&](const QByteArray& link) { return Holds(row, link); });
-    Fault(elsewhere ? ChainFault::Kind::OutOfOrder : ChainFault::Kind::Changed, row, seq);
+    const QByteArray& link = row.cells[CHAIN_CELL];
+    // A link the chain has had already: a copy of an earlier record under a place of its own.
+    const bool copied = (previousKnown && link == previous) ||
+                        std::find(recent.begin(), recent.end(), link) != recent.end();
+    const bool elsewhere = std::any_of(
+        recent.begin(), recent.end(), [&](const QByteArray& before) { return Holds(row, before); });
+    Fault(copied      ? ChainFault::Kind::Added
+          : elsewhere ? ChainFault::Kind::OutOfOrder
+                      : ChainFault::Kind::Changed,
+          row, seq);
   }
   // The stored link goes on: a record changed without the key still carries the link that was
   // made for it, so the next one can be checked.

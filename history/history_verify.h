@@ -4,9 +4,9 @@
 //   changed       the record's link does not hold: its text (or its link) is not what was written
 //   missing       a `seq` with no record: removed, or cut from the end (seen against this
 //                 machine's own journal, which keeps the last link of each of its chains)
-//   added         a record that no chain made: a second record for a place that is taken, a
-//                 record without a usable link, or one without a chain beyond those a version-1
-//                 history held
+//   added         a record that no chain made: a second record for a place that is taken, a copy
+//                 of a recent record under a place of its own, a record without a usable link,
+//                 or one without a chain beyond those a version-1 history held
 //   out of order  a record whose link holds after another record of its chain than the one
 //                 before it
 //

@@ -92,6 +92,11 @@ std::vector<QJsonObject> HistoryFixture::Records(const QString& db) const {
 
 void HistoryFixture::WithSql(const QString& db,
                              const std::function<void(QSqlDatabase&)>& use) const {
+  WithSqlAs(db, PostgresServer::User(), use);
+}
+
+void HistoryFixture::WithSqlAs(const QString& db, const QString& user,
+                               const std::function<void(QSqlDatabase&)>& use) const {
   std::string error;
   const auto place = ParseHistoryPlace(db, error);
   ASSERT_TRUE(place) << error;
@@ -105,7 +110,7 @@ void HistoryFixture::WithSql(const QString& db,
       sql.setDatabaseName(place->path);
     } else {
       sql.setHostName(SharedPostgres().SocketDir());
-      sql.setUserName(PostgresServer::User());
+      sql.setUserName(user);
       sql.setDatabaseName(place->database);
     }
     ASSERT_TRUE(sql.open());

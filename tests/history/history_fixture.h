@@ -45,6 +45,9 @@ class HistoryFixture {
   std::vector<QJsonObject> Records(const QString& db) const;
   // A plain connection to `db`, for `use`, closed afterwards.
   void WithSql(const QString& db, const std::function<void(QSqlDatabase&)>& use) const;
+  // The same, on PostgreSQL as the role `user`.
+  void WithSqlAs(const QString& db, const QString& user,
+                 const std::function<void(QSqlDatabase&)>& use) const;
 
   QProcessEnvironment Environment() const { return environment; }
   // The example profile with one text replaced, as a file of its own.

@@ -467,8 +467,11 @@ TEST(HistoryJournal, WritersInOtherProcessesAndThreadsWaitForTheLock) {
   }
   const std::vector<HistoryRecord> records = HistoryJournal(path).Unwritten(JOURNAL_WRITER_PLACE);
   QSet<QString> ids;
+  qint64 seq = 0;
   for (const HistoryRecord& record : records) {
     ids.insert(record.value(QStringLiteral("id")).toString());
+    // Each writer found the head the one before it left: one chain, no place taken twice.
+    EXPECT_EQ(record.value(QStringLiteral("seq")).toInteger(), ++seq);
   }
   EXPECT_EQ(ids.size(), 4 * JOURNAL_WRITER_RECORDS);
   QFile file(path);

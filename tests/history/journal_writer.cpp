@@ -9,13 +9,15 @@ namespace corvel {
 
 bool AppendRecords(const QString& path, const QString& prefix) {
   HistoryJournal journal(path);
+  // Every writer links into one station's chain, as processes sharing a journal do.
+  ChainLinker linker(ChainKey(QByteArray(32, '\x11')));
   // A record about the size of a real one, so that a write is more than a few bytes.
   const QString padding(600, u'x');
   for (int i = 0; i < JOURNAL_WRITER_RECORDS; ++i) {
     HistoryRecord record{{QStringLiteral("id"), prefix + u'-' + QString::number(i)},
                          {QStringLiteral("reason"), padding}};
     std::string error;
-    if (!journal.Append(JOURNAL_WRITER_PLACE, record, nullptr, error)) {
+    if (!journal.Append(JOURNAL_WRITER_PLACE, record, &linker, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return false;
     }

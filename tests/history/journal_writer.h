@@ -10,7 +10,8 @@ inline constexpr auto JOURNAL_WRITER_VARIABLE = "CORVEL_JOURNAL_WRITER";
 inline constexpr int JOURNAL_WRITER_RECORDS = 150;
 inline const QString JOURNAL_WRITER_PLACE = QStringLiteral("/writers.sqlite");
 
-// Appends JOURNAL_WRITER_RECORDS records with ids PREFIX-0, PREFIX-1, ...; false when one fails.
+// Appends JOURNAL_WRITER_RECORDS records with ids PREFIX-0, PREFIX-1, ..., each linked into the
+// one chain of the station "writers"; false when one fails.
 bool AppendRecords(const QString& path, const QString& prefix);
 
 // This process was started as such a writer.
