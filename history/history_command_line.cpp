@@ -107,6 +107,11 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
                      "UTC unless it gives its offset (2026-12-15, 2026-12-15T09:30, "
                      "2026-12-15T09:30:00+01:00)."),
       QStringLiteral("DATE"));
+  const QCommandLineOption until(
+      QStringLiteral("until"),
+      QStringLiteral("Only sessions started before DATE (as --since): --since 2026-12-15 --until "
+                     "2026-12-16 is one day."),
+      QStringLiteral("DATE"));
   const QCommandLineOption failed(QStringLiteral("failed"),
                                   QStringLiteral("Only the sessions that failed."));
   const QCommandLineOption format(QStringLiteral("format"),
@@ -128,8 +133,8 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
       QStringLiteral("grant"),
       QStringLiteral("With --init-server: lets the station role ROLE record (may be repeated)."),
       QStringLiteral("ROLE"));
-  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &failed, &format,
-                             &verify, &historyKey, &initServer, &grant}) {
+  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &until, &failed,
+                             &format, &verify, &historyKey, &initServer, &grant}) {
     parser.addOption(*option);
   }
   if (auto reply = standard.Parse(arguments)) {
@@ -204,14 +209,16 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     }
     line.filter.operatorName = parser.value(operatorName).trimmed();
   }
-  if (parser.isSet(since)) {
-    const auto utc = SinceAsUtcText(parser.value(since));
+  for (const auto& [option, bound] :
+       {std::pair{&since, &line.filter.since}, std::pair{&until, &line.filter.until}}) {
+    if (!parser.isSet(*option)) continue;
+    const auto utc = SinceAsUtcText(parser.value(*option));
     if (!utc) {
-      return refuse(QStringLiteral("--since takes an ISO 8601 date or date-time "
-                                   "(2026-12-15, 2026-12-15T09:30:00Z), not '%1'")
-                        .arg(parser.value(since)));
+      return refuse(QStringLiteral("--%1 takes an ISO 8601 date or date-time "
+                                   "(2026-12-15, 2026-12-15T09:30:00Z), not '%2'")
+                        .arg(option->names().constFirst(), parser.value(*option)));
     }
-    line.filter.since = *utc;
+    *bound = *utc;
   }
   line.filter.failedOnly = parser.isSet(failed);
   if (parser.isSet(format)) {

@@ -1,7 +1,7 @@
 // corvel-history's command line:
 //
 //   corvel-history [--history DB] [--imei IMEI] [--station NAME] [--operator NAME]
-//                  [--since DATE] [--failed] [--format table|csv|jsonl]
+//                  [--since DATE] [--until DATE] [--failed] [--format table|csv|jsonl]
 //   corvel-history --verify [--history DB] [--station NAME] [--history-key FILE]
 //   corvel-history --init-server DB [--grant ROLE ...]
 //   corvel-history --help | --version

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr auto SCHEMA_TABLE = "corvel_history_schema";
 
-constexpr auto SELECT_VERSION = "SELECT max(version) FROM corvel_history_schema";
-constexpr auto SELECT_BEFORE_CHAINS = "SELECT max(before_chains) FROM corvel_history_schema";
+// The version first, whatever else a version's row holds.
+constexpr auto SELECT_SCHEMA_ROWS = "SELECT * FROM corvel_history_schema";
 constexpr auto SELECT_DONE =
     "SELECT started, station, slot FROM provisioning_records "
     "WHERE imei = ? AND fingerprint = ? AND result = ? ORDER BY started DESC LIMIT 1";
@@ -155,15 +156,39 @@ std::optional<int> HistoryDatabase::SchemaVersion(std::string& error) {
           {});
       return std::nullopt;
     }
-  } else if (!db.tables().contains(QLatin1String(SCHEMA_TABLE))) {
-    return 0;
+  } else {
+    // One look up the catalogue's index, where listing the tables would scan it; a query of the
+    // catalogue (not its cache) sees tables another program made a moment ago.
+    if (!Run(query,
+             "SELECT count(*) FROM pg_catalog.pg_class WHERE relname = 'corvel_history_schema' "
+             "AND relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = "
+             "current_schema())") ||
+        !query.next()) {
+      error = Fail("cannot be read", query.lastError().text());
+      return std::nullopt;
+    }
+    if (!query.value(0).toBool()) return 0;
   }
-  if (!Run(query, SELECT_VERSION) || !query.next()) {
+  // Every column: the version and, from version 2 on, the records from before chains.
+  if (!Run(query, SELECT_SCHEMA_ROWS)) {
     error =
         Fail("has no readable schema version: refused, left as it is", query.lastError().text());
     return std::nullopt;
   }
-  return query.value(0).toInt();
+  const int at = query.record().indexOf(QStringLiteral("version"));
+  const int before = query.record().indexOf(QStringLiteral("before_chains"));
+  int found = 0;
+  beforeChains = 0;
+  while (at >= 0 && query.next()) {
+    found = std::max(found, query.value(at).toInt());
+    if (before >= 0)
+      beforeChains = std::max<std::int64_t>(beforeChains, query.value(before).toLongLong());
+  }
+  if (found == 0) {
+    error = Fail("has no readable schema version: refused, left as it is", {});
+    return std::nullopt;
+  }
+  return found;
 }
 
 bool HistoryDatabase::ChangeSchema(int from, const QStringList& statements, bool& denied,
@@ -225,18 +250,6 @@ HistoryOpenResult HistoryDatabase::Refuse(std::string error) {
   return {OpenOutcome::Refused, std::move(error)};
 }
 
-bool HistoryDatabase::ReadSchemaRow(std::string& error) {
-  beforeChains = 0;
-  if (version < 2) return true;
-  QSqlQuery query(QSqlDatabase::database(connection, false));
-  if (!Run(query, SELECT_BEFORE_CHAINS) || !query.next()) {
-    error = Fail("has no readable schema: refused, left as it is", query.lastError().text());
-    return false;
-  }
-  beforeChains = query.value(0).toLongLong();
-  return true;
-}
-
 HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
   Close();
   const bool postgres = place.kind == HistoryPlace::Kind::Postgres;
@@ -292,7 +305,6 @@ HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
     }
   }
   version = *found;
-  if (!ReadSchemaRow(error)) return Refuse(error);
   if (!postgres) {
     // Two processes on one file; what the journal keeps needs no full sync here.
     QSqlQuery pragma(QSqlDatabase::database(connection, false));
@@ -518,6 +530,7 @@ bool HistoryDatabase::List(const HistoryFilter& filter,
     where(version < 2 ? "NULL = ?" : "operator = ?", filter.operatorName);
   }
   if (!filter.since.isEmpty()) where("started >= ?", filter.since);
+  if (!filter.until.isEmpty()) where("started < ?", filter.until);
   if (filter.failedOnly) where("result = ?", QStringLiteral("failed"));
   if (!conditions.isEmpty()) {
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));

@@ -30,6 +30,7 @@ struct HistoryFilter {
   QString station;       // empty: any
   QString operatorName;  // empty: any
   QString since;         // UTC text as the records hold it; empty: from the first
+  QString until;         // the same: only sessions started before it; empty: to the last
   bool failedOnly = false;
 };
 
@@ -105,15 +106,14 @@ class HistoryDatabase {
 
  private:
   bool Connect(Opening opening, std::string& error);
-  // The schema's version; 0 when there is none yet. Nullopt with `error` for a file that is not
-  // a history and must be left alone.
+  // The schema's version (and the records from before chains); 0 when there is none yet.
+  // Nullopt with `error` for a file that is not a history and must be left alone.
   std::optional<int> SchemaVersion(std::string& error);
   // Runs `statements` in one transaction (under the schema lock on PostgreSQL), unless the
   // version found inside it is no longer `from`: someone else did it meanwhile. `denied`: the
   // role may not.
   bool ChangeSchema(int from, const QStringList& statements, bool& denied, std::string& error);
   HistoryOpenResult Refuse(std::string error);
-  bool ReadSchemaRow(std::string& error);
   bool Query(const QString& sql, const QVariantList& values,
              const std::function<void(QSqlQuery&)>& each, std::string& error, bool streamed);
   std::string Fail(const std::string& what, const QString& detail) const;
