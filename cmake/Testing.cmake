@@ -45,5 +45,14 @@ function(corvel_add_gtest name)
     ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}" ${labels})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${labels})
+  # The environment is set once the tests are found, by a file ctest reads after gtest's: through
+  # gtest_discover_tests' PROPERTIES a list reaches the tests flattened, its first item alone the
+  # environment and the rest taken for other properties' names.
+  set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_file}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

@@ -13,6 +13,7 @@
 #include "station/socket_names_file.h"
 #include "station/station.h"
 #include "station_window/profile_summary.h"
+#include "station_window/remembered_operator.h"
 #include "station_window/socket_naming_dialog.h"
 
 namespace corvel {
@@ -37,6 +38,7 @@ StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames)
           // A watched folder's entries are named already.
           commandLine.watchDir.isEmpty() ? std::function<void()>([this] { NameSockets(); })
                                          : std::function<void()>(),
+          [this](const QString& name) { SetOperator(name); },
       }),
       sockets(std::move(socketNames)) {}
 
@@ -46,12 +48,33 @@ void StationApp::Start() {
   // The whole screen for the wall; the size stands where no window manager maximises it.
   if (const QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
   window.showMaximized();
+  if (!line.history.operatorName.isEmpty()) {
+    window.ChangeOperator(line.history.operatorName);
+    UseStartingProfile();
+    return;
+  }
+  // Asked before anything is watched, so that no record is made before the answer; after the
+  // window is on screen, so the dialog has its parent to sit on. Cancel: nobody named.
+  QTimer::singleShot(0, &window, [this] {
+    window.AskForOperator(RememberedOperator(), [this] { UseStartingProfile(); });
+  });
+}
+
+void StationApp::UseStartingProfile() {
   if (line.profile) {
     window.ChangeProfile(*line.profile);
   } else {
-    // After the window is on screen, so the dialog has its parent to sit on.
     QTimer::singleShot(0, &window, &StationWindow::AskForProfile);
   }
+}
+
+void StationApp::SetOperator(const QString& name) {
+  line.history.operatorName = name;
+  RememberOperator(name);
+  if (!station) return;
+  RecordStamp stamp = station->Stamp();
+  stamp.operatorName = name.toStdString();
+  station->SetRecordStamp(std::move(stamp));
 }
 
 void StationApp::Finish() {

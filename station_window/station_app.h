@@ -31,7 +31,8 @@ class StationApp final : public QObject {
   ~StationApp() override;
 
   StationWindow& Window() { return window; }
-  // Shows the window and uses the command line's profile, or asks for one.
+  // Shows the window, asks who is working the station unless --operator said, then uses the
+  // command line's profile or asks for one.
   void Start();
   // At the end: the history is given a moment to take what is queued.
   void Finish();
@@ -41,6 +42,9 @@ class StationApp final : public QObject {
 
  private:
   ProfileUse UseProfile(const QString& path);
+  void UseStartingProfile();
+  // The operator the window took: named in the stamp of the station in use and of any later.
+  void SetOperator(const QString& name);
   // Station > Name the sockets...: into the --sockets file, else one the operator chooses.
   void NameSockets();
 

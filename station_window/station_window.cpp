@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "history/history_record.h"
+#include "station_window/operator_dialog.h"
 #include "station_window/plain_label.h"
 #include "station_window/tile_wall.h"
 
@@ -58,6 +59,7 @@ StationWindow::StationWindow(StationControls controls, QWidget* parent)
   connect(&perHourTimer, &QTimer::timeout, this, &StationWindow::ShowCounters);
   ShowCounters();
   ShowLock();
+  ShowOperator();
 }
 
 void StationWindow::BuildActions() {
@@ -71,6 +73,10 @@ void StationWindow::BuildActions() {
     const QString refusal = NameSockets();
     if (!refusal.isEmpty()) Tell(refusal);
   });
+
+  operatorAction = new QAction(QStringLiteral("Change &operator..."), this);
+  operatorAction->setObjectName(QStringLiteral("changeOperatorAction"));
+  connect(operatorAction, &QAction::triggered, this, &StationWindow::ChangeOperatorWithDialog);
 
   exportAction = new QAction(QStringLiteral("&Export report..."), this);
   exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -99,6 +105,7 @@ void StationWindow::BuildActions() {
 
   QMenu* station = menuBar()->addMenu(QStringLiteral("&Station"));
   station->addAction(chooseAction);
+  station->addAction(operatorAction);
   station->addAction(lockAction);
   station->addAction(nameSocketsAction);
   station->addSeparator();
@@ -126,9 +133,13 @@ void StationWindow::BuildLayout() {
 
   auto* top = new QHBoxLayout;
   profileLine = PlainLabel(central, 15, true);
+  operatorLine = PlainLabel(central, 13, true);
+  operatorLine->setAccessibleName(QStringLiteral("Operator"));
   lockBadge = PlainLabel(central, 12, true);
   lockBadge->setMargin(4);
   top->addWidget(profileLine, 1);
+  top->addWidget(operatorLine);
+  top->addSpacing(16);
   top->addWidget(lockBadge);
   column->addLayout(top);
   groupsLine = PlainLabel(central, 10, false);
@@ -268,6 +279,56 @@ QString StationWindow::ChangeProfile(const QString& path) {
   return {};
 }
 
+void StationWindow::AskForOperator(const QString& suggested, std::function<void()> answered) {
+  auto* dialog = new OperatorDialog(suggested, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::finished, this,
+          [this, dialog, answered = std::move(answered)](int result) {
+            if (result == QDialog::Accepted) {
+              // Sessions may have started while the dialog was open.
+              const QString refusal = ChangeOperator(dialog->Name());
+              if (!refusal.isEmpty()) Tell(refusal);
+            }
+            if (answered) answered();
+          });
+  dialog->open();
+}
+
+std::optional<QString> StationWindow::RefusedOperatorChange() const {
+  // As for the profile: a session running now would finish in the next operator's counts with
+  // the last one's name in its record.
+  return RefusedWhileLockedOrBusy(QStringLiteral("change the operator"),
+                                  QStringLiteral("the operator can be changed"));
+}
+
+void StationWindow::ChangeOperatorWithDialog() {
+  if (const auto refusal = RefusedOperatorChange()) {
+    Tell(*refusal);
+    return;
+  }
+  AskForOperator(operatorName);
+}
+
+QString StationWindow::ChangeOperator(const QString& name) {
+  if (const auto refusal = RefusedOperatorChange()) return *refusal;
+  if (const auto refusal = OperatorNameRefusal(name)) return *refusal;
+  const QString taken = name.trimmed();
+  if (taken == operatorName) return {};
+  operatorName = taken;
+  ShowOperator();
+  ResetCounters();
+  log->appendPlainText(QStringLiteral("Operator: %1").arg(taken));
+  if (controls.setOperator) controls.setOperator(taken);
+  return {};
+}
+
+void StationWindow::ShowOperator() {
+  const bool nobody = operatorName.isEmpty();
+  operatorLine->setText(nobody ? QStringLiteral("Operator: (nobody named)")
+                               : QStringLiteral("Operator: %1").arg(operatorName));
+  operatorLine->setStyleSheet(nobody ? QStringLiteral("color: #8b0000;") : QString());
+}
+
 QString StationWindow::NameSockets() {
   if (!controls.nameSockets) return {};
   if (const auto refusal = RefusedWhileLockedOrBusy(QStringLiteral("name the sockets"),
@@ -323,10 +384,12 @@ bool StationWindow::Locked() const {
 void StationWindow::ShowLock() {
   const bool locked = Locked();
   chooseAction->setEnabled(!locked);
+  operatorAction->setEnabled(!locked);
   nameSocketsAction->setEnabled(!locked);
   bellAction->setEnabled(!locked);
-  lockBadge->setText(locked ? QStringLiteral("LOCKED: profile and options cannot be changed")
-                            : QStringLiteral("Unlocked"));
+  lockBadge->setText(locked
+                         ? QStringLiteral("LOCKED: profile, operator and options cannot be changed")
+                         : QStringLiteral("Unlocked"));
   lockBadge->setStyleSheet(locked ? QStringLiteral("background: #263238; color: white;")
                                   : QStringLiteral("color: #455a64;"));
 }
@@ -371,8 +434,8 @@ void StationWindow::ShowCounters() {
 }
 
 QString StationWindow::HeaderText() const {
-  QStringList lines{profileLine->text(), groupsLine->text(), historyLine->text(),
-                    lockBadge->text()};
+  QStringList lines{profileLine->text(), operatorLine->text(), groupsLine->text(),
+                    historyLine->text(), lockBadge->text()};
   if (problemsLine->isVisibleTo(this)) lines << problemsLine->text();
   if (pausedBanner->isVisibleTo(this)) lines << pausedBanner->text();
   return lines.join(QLatin1Char('\n'));

@@ -41,6 +41,8 @@ struct StationControls {
   std::function<void()> interrupt;       // ends them as "interrupted", each reported
   // "Name the sockets..."; none where the slots are a watched folder's entries, named already.
   std::function<void()> nameSockets;
+  // A new operator: the records of sessions started from now on name them.
+  std::function<void(const QString& name)> setOperator;
 };
 
 class StationWindow final : public QMainWindow {
@@ -64,6 +66,15 @@ class StationWindow final : public QMainWindow {
   // Uses the profile at `path` unless the lock or running sessions forbid it; the refusal shown
   // to the operator, or empty when the profile was taken to the station (well or with problems).
   QString ChangeProfile(const QString& path);
+  // The "Operator" dialog, prefilled with `suggested`; `answered` runs once it is closed, a name
+  // taken or not.
+  void AskForOperator(const QString& suggested, std::function<void()> answered = {});
+  // Names the operator unless the lock or running sessions forbid it or `name` names nobody; the
+  // refusal shown to the operator, or empty when it was taken. A new name is a new shift: the
+  // counts start again.
+  QString ChangeOperator(const QString& name);
+  // Who is working the station; empty while nobody is named.
+  const QString& Operator() const { return operatorName; }
   bool ExportReport(const QString& path, QString& error);
 
   void SetLocked(bool locked);
@@ -97,6 +108,9 @@ class StationWindow final : public QMainWindow {
   void BuildLayout();
   void ShowCounters();
   void ShowLock();
+  void ShowOperator();
+  std::optional<QString> RefusedOperatorChange() const;
+  void ChangeOperatorWithDialog();
   // Why `toDo` cannot be done now (the lock, sessions running), or nothing; `done` is the same
   // in the passive ("the profile can be changed").
   std::optional<QString> RefusedWhileLockedOrBusy(const QString& toDo, const QString& done) const;
@@ -106,9 +120,11 @@ class StationWindow final : public QMainWindow {
   ShiftCounters counters{ShiftCounters::Clock::now()};
   std::vector<SessionRecord> records;
   QString profileName;
+  QString operatorName;
 
   TileWall* wall = nullptr;
   QLabel* profileLine = nullptr;
+  QLabel* operatorLine = nullptr;
   QLabel* groupsLine = nullptr;
   QLabel* historyLine = nullptr;
   QLabel* lockBadge = nullptr;
@@ -122,6 +138,7 @@ class StationWindow final : public QMainWindow {
 
   QAction* chooseAction = nullptr;
   QAction* nameSocketsAction = nullptr;
+  QAction* operatorAction = nullptr;
   QAction* exportAction = nullptr;
   QAction* lockAction = nullptr;
   QAction* pauseAction = nullptr;

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "history/history_database.h"
 #include "history/history_record.h"
 #include "station/station.h"
+#include "station_window/operator_dialog.h"
 #include "station_window/station_command_line.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
@@ -116,6 +120,7 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   line.history.db = work.filePath(QStringLiteral("history.sqlite"));
   line.history.keyFile = work.filePath(QStringLiteral("history.key"));
   line.history.station = QStringLiteral("bench-1");
+  line.history.operatorName = QStringLiteral("Jane Doe");
   StationApp app(line);
   StationWindow& window = app.Window();
   std::vector<QString> messages;
@@ -127,6 +132,8 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
   EXPECT_TRUE(window.HeaderText().contains("device_password"));
   EXPECT_FALSE(window.HeaderText().contains("246810"));  // the example's password
   EXPECT_TRUE(window.HeaderText().contains("Station: bench-1"));
+  // Named on the command line: not asked.
+  EXPECT_TRUE(window.HeaderText().contains("Operator: Jane Doe"));
 
   std::vector<std::unique_ptr<testing::TrackerSimProcess>> sims;
   for (const PlugCase& plug : plugs) {
@@ -200,6 +207,7 @@ TEST(StationApp, ThreeTrackersOnTheWall) {
     EXPECT_TRUE(content.contains(QByteArray("\"slot\":\"") + plug.slot + '"')) << plug.slot;
   }
   EXPECT_TRUE(content.contains("\"station\":\"bench-1\""));
+  EXPECT_EQ(content.count("\"operator\":\"Jane Doe\""), 3);
   // The exported records are the history's own: its ids and keyed fingerprints.
   for (const SessionRecord& record : window.Records()) {
     EXPECT_EQ(record.fingerprint.size(), 64u) << record.fingerprint;
@@ -237,6 +245,7 @@ TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
   line.sameDeviceId = true;
   line.watchDir = work.path();
   line.history.enabled = false;
+  line.history.operatorName = QStringLiteral("Jane Doe");
   StationApp app(line);
   app.Start();
   ASSERT_NE(app.CurrentStation(), nullptr);
@@ -269,6 +278,105 @@ TEST(StationApp, PauseHoldsNewTrackersUntilResumed) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return phase() == SlotPhase::Configured; }, WAIT_MS));
   EXPECT_EQ(app.Window().Counters().Configured(), 1u);
   app.Finish();
+}
+
+// Configures the tracker plugged in as `slot` and waits until its tile says so.
+void ConfigureOne(StationApp& app, const QString& watched, const char* slot, const char* imei) {
+  testing::TrackerSimProcess sim(
+      {"--quiet", "--imei", imei, "--link", QDir(watched).filePath(slot).toStdString()});
+  ASSERT_TRUE(sim.Started()) << slot;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const TileWidget* tile = app.Window().Wall().Tile(slot);
+        return tile != nullptr && tile->State().phase == SlotPhase::Configured;
+      },
+      WAIT_MS))
+      << app.Window().LogText().toStdString();
+}
+
+// A new operator between two trackers: the first record keeps the name it was made with, the
+// next one carries the new name, and so does a profile chosen afterwards.
+TEST(StationApp, TheOperatorNamedLastIsInTheRecordsOfLaterSessions) {
+  QTemporaryDir work;
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
+  line.watchDir = work.path();
+  line.history.enabled = false;
+  line.history.station = QStringLiteral("bench-1");
+  line.history.operatorName = QStringLiteral("Jane Doe");
+  StationApp app(line);
+  StationWindow& window = app.Window();
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr);
+  ConfigureOne(app, work.path(), "hub-1", "490154203237518");
+  EXPECT_EQ(window.Counters().Configured(), 1u);
+
+  ASSERT_EQ(window.ChangeOperator(QStringLiteral("Sam Lee")), "");
+  EXPECT_EQ(window.Counters().Total(), 0u);
+  const RecordStamp& stamp = app.CurrentStation()->Stamp();
+  EXPECT_EQ(stamp.operatorName, "Sam Lee");
+  EXPECT_EQ(stamp.station, "bench-1");
+  EXPECT_EQ(stamp.profile, "example-profile.ini");
+  ConfigureOne(app, work.path(), "hub-2", "356938035643809");
+  ASSERT_EQ(window.Records().size(), 2u);
+  EXPECT_EQ(window.Records()[0].operatorName, "Jane Doe");
+  EXPECT_EQ(window.Records()[1].operatorName, "Sam Lee");
+  EXPECT_EQ(window.Counters().Configured(), 1u);
+
+  ASSERT_EQ(window.ChangeProfile(EXAMPLE_PROFILE), "");
+  ASSERT_NE(app.CurrentStation(), nullptr);
+  EXPECT_EQ(app.CurrentStation()->Stamp().operatorName, "Sam Lee");
+  app.Finish();
+}
+
+// Without --operator the station asks who is working it before it watches anything, and offers
+// the name taken at the last start; Cancel runs with nobody named. The settings are the test's.
+TEST(StationApp, AsksWhoIsWorkingAtStartAndOffersThatNameNextTime) {
+  QTemporaryDir work;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, work.filePath("config"));
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
+  line.watchDir = work.path();
+  line.history.enabled = false;
+  const auto question = [](StationApp& app) -> OperatorDialog* {
+    OperatorDialog* dialog = nullptr;
+    const bool asked = QTest::qWaitFor(
+        [&] {
+          dialog = app.Window().findChild<OperatorDialog*>();
+          return dialog != nullptr && dialog->isVisible();
+        },
+        WAIT_MS);
+    return asked ? dialog : nullptr;
+  };
+  {
+    StationApp app(line);
+    app.Start();
+    OperatorDialog* dialog = question(app);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(app.CurrentStation(), nullptr);
+    EXPECT_EQ(dialog->NameEdit().text(), "");
+    QTest::keyClicks(&dialog->NameEdit(), QStringLiteral("Jane Doe"));
+    dialog->OkButton().click();
+    ASSERT_NE(app.CurrentStation(), nullptr) << app.Window().HeaderText().toStdString();
+    EXPECT_EQ(app.CurrentStation()->Stamp().operatorName, "Jane Doe");
+    EXPECT_TRUE(app.Window().HeaderText().contains("Operator: Jane Doe"));
+    app.Finish();
+  }
+  EXPECT_TRUE(QFile::exists(work.filePath("config/corvel-config/corvel-station.conf")));
+  {
+    StationApp app(line);
+    app.Start();
+    OperatorDialog* dialog = question(app);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->NameEdit().text(), "Jane Doe");
+    dialog->reject();
+    ASSERT_NE(app.CurrentStation(), nullptr) << app.Window().HeaderText().toStdString();
+    EXPECT_EQ(app.CurrentStation()->Stamp().operatorName, std::nullopt);
+    EXPECT_TRUE(app.Window().HeaderText().contains("Operator: (nobody named)"));
+    app.Finish();
+  }
 }
 
 // What the window starts with: nothing is watched until a good profile and the history are.
@@ -309,6 +417,7 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
     // A folder no one can make: the history cannot be opened there.
     line.history.db = QStringLiteral("/proc/corvel-none/history.sqlite");
     line.history.keyFile = work.filePath(QStringLiteral("history.key"));
+    line.history.operatorName = QStringLiteral("Jane Doe");
     StationApp app(line);
     // The file dialog, if one comes, is cancelled.
     bool asked = false;

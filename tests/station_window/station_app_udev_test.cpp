@@ -26,6 +26,7 @@ TEST(StationAppOnUdev, APluggedAdapterIsATileNamedAfterItsSocketThatEndsConfigur
   line.sameDeviceId = true;
   line.history.db = work.filePath(QStringLiteral("history.sqlite"));
   line.history.keyFile = work.filePath(QStringLiteral("history.key"));
+  line.history.operatorName = QStringLiteral("Jane Doe");
   StationApp app(line);
   StationWindow& window = app.Window();
   std::vector<QString> messages;

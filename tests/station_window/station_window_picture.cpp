@@ -2,8 +2,10 @@
 // (scripts/screenshot-station) and for looking at the wall on a given screen. No station runs:
 // the slot states are the ones the station would report.
 //
-//   station-window-picture [SLOTS [naming]]   SLOTS tiles (default 8), the window maximised;
-//                                             "naming": Name the sockets... open over it
+//   station-window-picture [SLOTS [naming | operator]]   SLOTS tiles (default 8), the window
+//                                                        maximised; "naming": Name the
+//                                                        sockets... open over it; "operator":
+//                                                        Change operator...
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "station_window/operator_dialog.h"
 #include "station_window/socket_naming_dialog.h"
 #include "station_window/station_icon.h"
 #include "station_window/station_window.h"
@@ -124,8 +127,10 @@ int main(int argc, char** argv) {
       [&running] { return running; },
       [] {},
       [] {},
+      [](const QString&) {},
   });
   window.ChangeProfile(QStringLiteral("/home/operator/fleet-2027.ini"));
+  window.ChangeOperator(QStringLiteral("Jane Doe"));
   window.SetLocked(true);
   for (const SlotState& state : MixedStates(count)) {
     window.ShowSlot(state);
@@ -153,6 +158,14 @@ int main(int argc, char** argv) {
     naming->LabelEdit().setText(QStringLiteral("Spare/A"));
     QMetaObject::invokeMethod(&naming->LabelEdit(), "returnPressed");
     naming->open();
+  }
+  // "operator": Station > Change operator..., a name half typed.
+  std::unique_ptr<OperatorDialog> asking;
+  if (argc > 2 && std::string_view(argv[2]) == "operator") {
+    window.SetLocked(false);
+    asking = std::make_unique<OperatorDialog>(QStringLiteral("Jane Doe"), &window);
+    asking->NameEdit().setText(QStringLiteral("Sam L"));
+    asking->open();
   }
   return QApplication::exec();
 }

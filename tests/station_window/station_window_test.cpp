@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <vector>
 
+#include "station_window/operator_dialog.h"
 #include "station_window/socket_naming_dialog.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
@@ -66,6 +68,7 @@ struct Fixture {
   std::vector<QString> messages;
   std::optional<bool> closeAnswer;
   int namings = 0;
+  std::vector<QString> operators;
   StationWindow window{StationControls{
       [this](const QString& path) {
         profilesUsed.push_back(path);
@@ -75,6 +78,7 @@ struct Fixture {
       [this] { return running; },
       [this] { ++interrupts; },
       [this] { ++namings; },
+      [this](const QString& name) { operators.push_back(name); },
   }};
 
   Fixture() {
@@ -186,6 +190,108 @@ TEST(StationWindow, ProfileChangesAreRefusedWhileLockedOrRunning) {
   EXPECT_TRUE(f.window.HeaderText().contains("bad.ini: device_password: exactly 6 characters"));
 }
 
+// A new operator is a new shift: the counts start again and the log says who from; the same name
+// again changes nothing. As the profile, never while locked or while sessions run.
+TEST(StationWindow, AnOperatorIsChangedOnlyWhileUnlockedAndIdleAndStartsTheCountsAgain) {
+  Fixture f;
+  EXPECT_TRUE(f.window.HeaderText().contains("Operator: (nobody named)\n"));
+  EXPECT_EQ(f.window.ChangeOperator(QStringLiteral(" Jane Doe ")), "");
+  EXPECT_TRUE(f.window.HeaderText().contains("Operator: Jane Doe\n"));
+  f.window.ShowFinished(Finished("hub-1", true));
+  f.window.ShowFinished(Finished("hub-2", false));
+  EXPECT_EQ(f.window.ChangeOperator(QStringLiteral("Jane Doe")), "");
+  EXPECT_EQ(f.window.Counters().Total(), 2u);
+
+  f.window.SetLocked(true);
+  EXPECT_TRUE(f.window.ChangeOperator(QStringLiteral("Sam Lee")).contains("locked"));
+  f.window.SetLocked(false);
+  f.running = 1;
+  EXPECT_TRUE(f.window.ChangeOperator(QStringLiteral("Sam Lee")).contains("running"));
+  EXPECT_EQ(f.window.Operator(), "Jane Doe");
+  EXPECT_EQ(f.window.Counters().Total(), 2u);
+
+  f.running = 0;
+  EXPECT_EQ(f.window.ChangeOperator(QStringLiteral("Sam Lee")), "");
+  EXPECT_TRUE(f.window.HeaderText().contains("Operator: Sam Lee\n"));
+  EXPECT_EQ(f.window.Counters().Total(), 0u);
+  EXPECT_EQ(f.window.Records().size(), 2u);
+  EXPECT_EQ(f.operators, (std::vector<QString>{"Jane Doe", "Sam Lee"}));
+  const QStringList lines = f.window.LogText().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines.first(), "Operator: Jane Doe");
+  EXPECT_EQ(lines.last(), "Operator: Sam Lee");
+}
+
+// Station > Change operator...: off while locked; while sessions run it says why, once; else the
+// dialog, prefilled with the name in use, and its OK names the new operator.
+TEST(StationWindow, ChangeOperatorAsksWithTheNameInUse) {
+  Fixture f;
+  f.window.show();
+  ASSERT_EQ(f.window.ChangeOperator(QStringLiteral("Jane Doe")), "");
+  auto* action = f.window.findChild<QAction*>(QStringLiteral("changeOperatorAction"));
+  ASSERT_NE(action, nullptr);
+  f.window.SetLocked(true);
+  EXPECT_FALSE(action->isEnabled());
+  f.window.SetLocked(false);
+
+  f.running = 1;
+  action->trigger();
+  ASSERT_EQ(f.messages.size(), 1u);
+  EXPECT_TRUE(f.messages[0].contains("the operator can be changed once they have finished"))
+      << f.messages[0].toStdString();
+  EXPECT_EQ(f.window.findChild<OperatorDialog*>(), nullptr);
+
+  f.running = 0;
+  action->trigger();
+  auto* dialog = f.window.findChild<OperatorDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->NameEdit().text(), "Jane Doe");
+  // The name is selected: typing replaces it.
+  QTest::keyClicks(&dialog->NameEdit(), QStringLiteral("Sam Lee"));
+  dialog->OkButton().click();
+  EXPECT_EQ(f.window.Operator(), "Sam Lee");
+  EXPECT_EQ(f.messages.size(), 1u);
+}
+
+// A name that names nobody is not taken: in the dialog OK is off (Enter too) and the reason is
+// shown in red; the window refuses it in the same words.
+TEST(OperatorDialog, ANameThatNamesNobodyIsNotTaken) {
+  const QString control = QStringLiteral("Not taken: an operator name with a control character");
+  const struct {
+    QString name;
+    QString refusal;  // empty: taken
+  } cases[] = {
+      {QString(), QStringLiteral("Not taken: an empty operator name")},
+      {QStringLiteral("   "), QStringLiteral("Not taken: an empty operator name")},
+      {QStringLiteral("Jane\tDoe"), control},
+      {QStringLiteral("Jane\nDoe"), control},
+      {QStringLiteral("Jane\u2028Doe"), control},
+      {QString(65, u'x'), QStringLiteral("Not taken: an operator name of more than 64 characters")},
+      {QString(64, u'x'), {}},
+      {QStringLiteral("Zo\u00EB N\u01B0\u01A1ng"), {}},
+  };
+  Fixture f;
+  OperatorDialog dialog(QStringLiteral("Jane Doe"));
+  dialog.show();
+  EXPECT_EQ(dialog.ProblemText(), "");
+  EXPECT_TRUE(dialog.OkButton().isEnabled());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    dialog.NameEdit().setText(c.name);
+    EXPECT_EQ(dialog.ProblemText(), c.refusal);
+    EXPECT_EQ(dialog.OkButton().isEnabled(), c.refusal.isEmpty());
+    if (!c.refusal.isEmpty()) {
+      QTest::keyClick(&dialog.NameEdit(), Qt::Key_Return);
+      EXPECT_TRUE(dialog.isVisible());
+    }
+    const QString before = f.window.Operator();
+    EXPECT_EQ(f.window.ChangeOperator(c.name), c.refusal);
+    EXPECT_EQ(f.window.Operator(), c.refusal.isEmpty() ? c.name : before);
+  }
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST(StationWindow, SocketsAreNamedOnlyWhileUnlockedAndIdle) {
   Fixture f;
   EXPECT_TRUE(f.window.CanNameSockets());
@@ -231,10 +337,10 @@ TEST(SocketNamingDialog, ListsWhatItHeardAndChecksTypedLabels) {
   QTest::keyClick(&dialog.LabelEdit(), Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
 
-  EXPECT_EQ(dialog.HeardLines(),
-            (QStringList{"2 = pci-1-port0",
-                         "pci-0-port0 is already named \"1\": not recorded again",
-                         "Spare = pci-2-port0"}));
+  EXPECT_EQ(
+      dialog.HeardLines(),
+      (QStringList{"2 = pci-1-port0", "pci-0-port0 is already named \"1\": not recorded again",
+                   "Spare = pci-2-port0"}));
   dialog.DoneButton().click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   ASSERT_EQ(dialog.Learner().Learned().size(), 2U);
