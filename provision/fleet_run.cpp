@@ -67,6 +67,7 @@ void FleetRun::Start(std::function<void(int)> whenDone) {
       run->onDoneBefore = [port](const DoneBefore& done) {
         Progress(DoneBeforeLine(port, done.started, done.station, done.slot));
       };
+      run->onDeviceIdCheckSkipped = [port] { Progress(DeviceIdCheckSkippedLine(port)); };
     }
     runs.push_back(run);
   }

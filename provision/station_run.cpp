@@ -40,6 +40,9 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
     station.onDoneBefore = [](const std::string& slot, const DoneBefore& done) {
       Progress(DoneBeforeLine(slot, done.started, done.station, done.slot));
     };
+    station.onDeviceIdCheckSkipped = [](const std::string& slot) {
+      Progress(DeviceIdCheckSkippedLine(slot));
+    };
   }
   station.onSessionFinished = [this](const SessionRecord& record) { Finished(record); };
   station.onNotice = [](const std::string& line) { Progress(line); };

@@ -5,6 +5,18 @@
 #include "session/progress_text.h"
 
 namespace corvel {
+namespace {
+
+void ArmFor(QTimer& timer, std::optional<TrackerSession::Instant> due,
+            TrackerSession::Instant now) {
+  if (!due) {
+    timer.stop();
+    return;
+  }
+  timer.start(static_cast<int>(std::max<qint64>(0, (*due - now).count())));
+}
+
+}  // namespace
 
 PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
                  DeviceIdLookup deviceIdFor, const QElapsedTimer& clock,
@@ -14,8 +26,10 @@ PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
       session(portName, port, steps, std::move(deviceIdFor)),
       trace(std::move(traceFile)) {
   for (const ProfileStep& step : steps) plannedFrames.push_back(step.frame);
-  deadline.setSingleShot(true);
-  deadline.setTimerType(Qt::PreciseTimer);
+  for (QTimer* timer : {&deadline, &answerWait}) {
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+  }
   connect(&port, &EventSerialPort::bytesArrived, this, [this] {
     session.BytesArrived(Now());
     Settle();
@@ -26,6 +40,10 @@ PortRun::PortRun(const std::string& portName, std::vector<ProfileStep> steps,
   });
   connect(&deadline, &QTimer::timeout, this, [this] {
     session.TimeReached(Now());
+    Settle();
+  });
+  connect(&answerWait, &QTimer::timeout, this, [this] {
+    if (check) check->TimeReached(Now());
     Settle();
   });
   session.onStepFinished = [this](const StepReport& step) {
@@ -54,6 +72,15 @@ void PortRun::UseHistory(SessionHistory* used) {
   history = used;
   if (!history) return;
   fingerprint = history->Fingerprint(plannedFrames);
+  check = std::make_unique<HistoryCheck>(*history, session, [this] { return Now(); });
+  check->onDoneBefore = [this](const DoneBefore& done) {
+    if (onDoneBefore) onDoneBefore(done);
+  };
+  check->onDeviceIdCheckSkipped = [this] {
+    if (onDeviceIdCheckSkipped) onDeviceIdCheckSkipped();
+  };
+  // A session that ended meanwhile is reported now.
+  check->onAnswered = [this] { Settle(); };
   session.onIdentified = [this](const std::optional<std::string>& imei,
                                 std::span<const ProfileStep> next) { Identified(imei, next); };
 }
@@ -63,30 +90,7 @@ void PortRun::Identified(const std::optional<std::string>& imei,
   std::vector<CommandFrame> frames;
   for (const ProfileStep& step : next) frames.push_back(step.frame);
   fingerprint = history->Fingerprint(frames);
-  // Without --skip-done the tracker goes on at once and the answer only adds a progress line.
-  const bool gate = history->SkipDone();
-  if (imei) {
-    QPointer<PortRun> self(this);
-    lookingUp = true;
-    history->LookUpDone(*imei, fingerprint, [self, gate](std::optional<DoneBefore> done) {
-      // An aborted session has been reported without the answer.
-      if (!self || !self->lookingUp) return;
-      self->lookingUp = false;
-      if (!gate) {
-        if (done && self->onDoneBefore) self->onDoneBefore(*done);
-        self->Settle();  // a session that ended meanwhile is reported now
-        return;
-      }
-      if (done) {
-        self->session.SkipAsDone(self->Now());
-      } else {
-        self->session.Proceed(self->Now());
-      }
-      self->Settle();
-    });
-    if (gate) return;
-  }
-  session.Proceed(Now());
+  check->Ask(imei, fingerprint, next);
 }
 
 void PortRun::Start() {
@@ -104,17 +108,18 @@ void PortRun::Start(std::chrono::system_clock::time_point sessionStarted) {
 
 void PortRun::Abort(const std::string& reason) {
   session.Abort(Now(), reason);
-  // Ended from outside (unplugged, interrupted): reported now, not once the history has said
-  // whether the tracker was done before; the owner may be about to forget the session.
-  lookingUp = false;
+  // Ended from outside (unplugged, interrupted): reported now, not once the history has
+  // answered; the owner may be about to forget the session.
+  if (check) check->Forget();
   Settle();
 }
 
 void PortRun::Settle() {
   if (session.Finished()) {
     deadline.stop();
+    answerWait.stop();
     // The done-before line comes before the tracker's own last line.
-    if (reported || lookingUp) return;
+    if (reported || (check && check->Waiting())) return;
     reported = true;
     if (trace) {
       WriteTrace("# " + TrackerLine(session.Report()));
@@ -132,13 +137,9 @@ void PortRun::Settle() {
     });
     return;
   }
-  const auto due = session.NextDeadline();
-  if (!due) {
-    deadline.stop();
-    return;
-  }
-  const auto wait = std::max<qint64>(0, (*due - Now()).count());
-  deadline.start(static_cast<int>(wait));
+  const auto now = Now();
+  ArmFor(deadline, session.NextDeadline(), now);
+  ArmFor(answerWait, check ? check->NextDeadline() : std::nullopt, now);
 }
 
 void PortRun::WriteTrace(const std::string& line) {

@@ -3,10 +3,12 @@
 // trace file.
 //
 //   bytes arrived ─► session.BytesArrived     the port closing itself ─► session.LineLost
-//   timer     ─► session.TimeReached      after each: finished? record : timer re-armed
+//   timer     ─► session.TimeReached      after each: finished? record : timers re-armed
 //
-// A finished session is made into its SessionRecord once, here; with a history it is recorded
-// there first, then handed on through onFinished.
+// With a history the paused session's questions are its HistoryCheck's, whose wait for the
+// device-ID answer has a single-shot timer of its own. A finished session is made into its
+// SessionRecord once, here; with a history it is recorded there first, then handed on through
+// onFinished.
 #pragma once
 
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "serial/event_serial_port.h"
+#include "session/history_check.h"
 #include "session/session_history.h"
 #include "session/session_record.h"
 #include "session/tracker_session.h"
@@ -38,8 +41,9 @@ class PortRun final : public QObject {
   void SetStamp(RecordStamp given) { stamp = std::move(given); }
 
   // Before Start: each session is recorded in `history` once it ends (its report follows once
-  // the record is journaled), and with the history's skip-done a tracker that already has these
-  // settings gets only Read Info.
+  // the record is journaled), with the history's skip-done a tracker that already has these
+  // settings gets only Read Info, and a device ID the history knows as another tracker's is not
+  // sent.
   void UseHistory(SessionHistory* history);
   // Off: a port that never opened is handed on but not recorded (its owner tries again, and
   // records the session once it gives up).
@@ -61,10 +65,12 @@ class PortRun final : public QObject {
   std::function<void(const SessionRecord&)> onFinished;
   // The tracker was given the same settings before and is being configured again.
   std::function<void(const DoneBefore&)> onDoneBefore;
+  // The device ID was sent unchecked: the history did not answer within DEVICE_ID_CHECK_WAIT.
+  std::function<void()> onDeviceIdCheckSkipped;
 
  private:
   TrackerSession::Instant Now() const;
-  // After every event: the report once the session has ended, else the timer for its deadline.
+  // After every event: the report once the session has ended, else the timers for its deadlines.
   void Settle();
   void WriteTrace(const std::string& line);
   // After Read Info: the fingerprint of what follows, and the history asked about it.
@@ -74,6 +80,7 @@ class PortRun final : public QObject {
   EventSerialPort port{this};
   TrackerSession session;
   QTimer deadline{this};
+  QTimer answerWait{this};  // the history check's
   std::unique_ptr<QFile> trace;
   bool reported = false;
   std::optional<std::string> slotName;
@@ -81,7 +88,7 @@ class PortRun final : public QObject {
   std::chrono::system_clock::time_point started{};
   SessionHistory* history = nullptr;
   bool recordOpenFailures = true;
-  bool lookingUp = false;   // the history has not answered yet
+  std::unique_ptr<HistoryCheck> check;  // with a history
   std::string fingerprint;  // with a history: of the planned steps until Read Info tells the rest
   std::vector<CommandFrame> plannedFrames;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "protocol/frame_hex.h"
+#include "session/history_check.h"
 
 namespace corvel {
 namespace {
@@ -50,6 +51,16 @@ std::string DoneBeforeLine(std::string_view port, std::chrono::system_clock::tim
   return std::string(port) + ": these settings were given to this tracker before, " +
          UtcTimeText(started) + " at " + station + (slot ? " (slot " + *slot + ")" : "") +
          "; configuring it again";
+}
+
+std::string DeviceIdOwnedReason(std::string_view deviceId, const DeviceIdOwner& owner) {
+  return "device ID " + std::string(deviceId) + " was given to IMEI " + owner.imei + " on " +
+         UtcTimeText(owner.started) + " at " + owner.station;
+}
+
+std::string DeviceIdCheckSkippedLine(std::string_view port) {
+  return std::string(port) + ": device ID check skipped: the history did not answer within " +
+         Ms(DEVICE_ID_CHECK_WAIT);
 }
 
 std::string UtcTimeText(std::chrono::system_clock::time_point at) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/done_before.h"
 #include "session/tracker_report.h"
 
 namespace corvel {
@@ -27,6 +28,11 @@ std::string SummaryLine(std::size_t trackers, std::size_t configured, std::size_
 // bench-2 (slot 3); configuring it again"
 std::string DoneBeforeLine(std::string_view port, std::chrono::system_clock::time_point started,
                            const std::string& station, const std::optional<std::string>& slot);
+// A failed step's reason: "device ID 80571924603 was given to IMEI 490154203237518 on
+// 2026-12-15T09:12:44.031Z at bench-2"
+std::string DeviceIdOwnedReason(std::string_view deviceId, const DeviceIdOwner& owner);
+// "/dev/ttyUSB0: device ID check skipped: the history did not answer within 300 ms"
+std::string DeviceIdCheckSkippedLine(std::string_view port);
 // "2026-12-15T09:12:44.031Z"
 std::string UtcTimeText(std::chrono::system_clock::time_point at);
 

@@ -25,6 +25,14 @@ std::string NoReplyReason() {
 
 }  // namespace
 
+const ProfileStep* FindDeviceIdStep(std::span<const ProfileStep> steps) {
+  const std::string_view name = DeviceIdStep();
+  for (const ProfileStep& step : steps) {
+    if (step.name == name && step.awaitedCode == CMD_DEVICE_ID && step.echo) return &step;
+  }
+  return nullptr;
+}
+
 TrackerSession::TrackerSession(std::string portName, SerialPort& port,
                                std::vector<ProfileStep> planned, DeviceIdLookup deviceIdFor)
     : portName(std::move(portName)), port(port), deviceIdFor(std::move(deviceIdFor)) {
@@ -98,6 +106,13 @@ void TrackerSession::SkipAsDone(Instant at) {
   report.ok = true;
   report.skipped = true;
   Finish();
+}
+
+void TrackerSession::FailBeforeSending(Instant at, std::string step, std::string reason) {
+  if (finished || !paused) return;
+  now = at;
+  paused = false;
+  Fail(std::move(step), std::move(reason));
 }
 
 std::optional<TrackerSession::Instant> TrackerSession::NextDeadline() const {
@@ -194,12 +209,8 @@ std::optional<std::string> TrackerSession::SentDeviceId() const {
   const bool sent = std::any_of(report.steps.begin(), report.steps.end(),
                                 [name](const StepReport& step) { return step.step == name; });
   if (!sent) return std::nullopt;
-  for (const ProfileStep& step : steps) {
-    if (step.name == name && step.awaitedCode == CMD_DEVICE_ID && step.echo) {
-      return step.echo->deviceId;
-    }
-  }
-  return std::nullopt;
+  const ProfileStep* step = FindDeviceIdStep(steps);
+  return step ? std::optional(step->echo->deviceId) : std::nullopt;
 }
 
 void TrackerSession::GaveUp() {

@@ -26,6 +26,10 @@ namespace corvel {
 // The device ID for an IMEI, or none when the tracker is not in the map.
 using DeviceIdLookup = std::function<std::optional<std::string>(std::string_view imei)>;
 
+// The step among `steps` that gives the tracker its device ID (the profile's or the map's), or
+// null when none does.
+const ProfileStep* FindDeviceIdStep(std::span<const ProfileStep> steps);
+
 inline constexpr std::string_view LINE_LOST = "line lost";
 
 class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private EchoSource {
@@ -50,6 +54,9 @@ class TrackerSession : private ExchangeLine, private ExchangeOutcomes, private E
   // Read Info sent, reported ok and skipped).
   void Proceed(Instant now);
   void SkipAsDone(Instant now);
+  // The third answer: the run ends failed at `step` for `reason` and nothing more is sent (the
+  // step, not sent, has no entry of its own, as when the run is aborted while paused).
+  void FailBeforeSending(Instant now, std::string step, std::string reason);
   // The wall-clock time the session began, for its report.
   void SetStarted(std::chrono::system_clock::time_point at) { report.started = at; }
 

@@ -170,6 +170,9 @@ void Station::TryOpen(Slot& slot) {
     run->onDoneBefore = [this, name](const DoneBefore& done) {
       if (onDoneBefore) onDoneBefore(name, done);
     };
+    run->onDeviceIdCheckSkipped = [this, name] {
+      if (onDeviceIdCheckSkipped) onDeviceIdCheckSkipped(name);
+    };
   }
   const std::uint64_t generation = slot.generation;
   run->onStepFinished = [this, &slot, generation](const StepReport& step) {

@@ -85,6 +85,8 @@ class Station final : public QObject {
   std::function<void(const SessionRecord&)> onSessionFinished;
   // The tracker was given the same settings before and is being configured again.
   std::function<void(const std::string& slot, const DoneBefore& done)> onDoneBefore;
+  // The slot's device ID was sent unchecked: the history did not answer in time.
+  std::function<void(const std::string& slot)> onDeviceIdCheckSkipped;
   // One line for the operator: an entry that is not a serial device, two entries for one device...
   std::function<void(const std::string&)> onNotice;
   // The watched folder went away: running sessions finish, then the station stops watching.

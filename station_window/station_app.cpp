@@ -9,6 +9,7 @@
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
 #include "session/device_id_map_file.h"
+#include "session/progress_text.h"
 #include "station/adapter_watch.h"
 #include "station/socket_names_file.h"
 #include "station/station.h"
@@ -165,6 +166,9 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   };
   station->onSessionFinished = [this](const SessionRecord& record) { window.ShowFinished(record); };
   station->onNotice = [this](const std::string& notice) { window.ShowNotice(notice); };
+  station->onDeviceIdCheckSkipped = [this](const std::string& slot) {
+    window.ShowNotice(DeviceIdCheckSkippedLine(slot));
+  };
   station->onWatchLost = [this](const std::string& reason) { window.ShowWatchLost(reason); };
   std::string error;
   if (!station->Start(error)) {

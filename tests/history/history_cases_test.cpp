@@ -429,6 +429,56 @@ void KilledAfterItsReportLine(HistoryFixture& f) {
   }
 }
 
+// The history's guard with two stations on one history: the device ID one station gave a tracker
+// is refused to another tracker at the next station, before it is sent; the first tracker may be
+// given it again, and so may the other when every tracker is meant to have it.
+void DeviceIdGivenToAnotherTracker(HistoryFixture& f) {
+  const QString otherImei = QStringLiteral("356938035643809");
+  TrackerSimProcess first({"--imei", IMEI.toStdString()});
+  TrackerSimProcess second({"--imei", otherImei.toStdString()});
+  ASSERT_TRUE(first.Started() && second.Started());
+  const QString db = f.NewHistory();
+  const auto run = [&](const QString& station, const TrackerSimProcess& sim, bool sameId) {
+    QStringList arguments{"--history", db, "--station", station};
+    if (sameId) arguments << QStringLiteral("--same-device-id");
+    return f.Provision(arguments << EXAMPLE_PROFILE << Port(sim));
+  };
+  const Outcome given = run(QStringLiteral("st-1"), first, false);
+  ASSERT_EQ(given.exitCode, 0) << given.err.toStdString();
+  const QString givenAt = f.Records(db).front().value(QStringLiteral("started")).toString();
+
+  const Outcome refused = run(QStringLiteral("st-2"), second, false);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+  const auto reports = JsonLines(refused.out);
+  ASSERT_EQ(reports.size(), 1u);
+  const QString reason =
+      QStringLiteral("device ID 80571924603 was given to IMEI %1 on %2 at st-1").arg(IMEI, givenAt);
+  EXPECT_EQ(reports[0].value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+  EXPECT_EQ(reports[0].value(QStringLiteral("failed_step")).toString(),
+            QStringLiteral("device_id"));
+  EXPECT_EQ(reports[0].value(QStringLiteral("reason")).toString(), reason);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("failed at device_id: ") + reason))
+      << refused.err.toStdString();
+  const auto framesTo = [](const TrackerSimProcess& sim) {
+    std::size_t frames = 0;
+    for (const std::string& line : sim.Lines()) frames += line.rfind("-> ", 0) == 0;
+    return frames;
+  };
+  EXPECT_EQ(framesTo(second), 1u) << "more than Read Info was sent";
+  const QJsonObject kept = f.Records(db).front();
+  EXPECT_EQ(kept.value(QStringLiteral("station")).toString(), QStringLiteral("st-2"));
+  EXPECT_EQ(kept.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+  EXPECT_TRUE(kept.value(QStringLiteral("device_id")).isNull()) << "recorded as sent";
+
+  // The tracker that has it is not in its own way.
+  const Outcome again = run(QStringLiteral("st-2"), first, false);
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  const Outcome shared = run(QStringLiteral("st-2"), second, true);
+  EXPECT_EQ(shared.exitCode, 0) << shared.err.toStdString();
+  EXPECT_EQ(framesTo(second), 14u);
+  EXPECT_EQ(f.Records(db).size(), 4u);
+}
+
 // --- the table ---
 
 struct HistoryCase {
@@ -450,6 +500,7 @@ constexpr HistoryCase CASES[] = {
     {"ForeignFileRefused", ForeignFileRefused, true, false},
     {"JournalReplayAndTornLine", JournalReplayAndTornLine, true, true},
     {"KilledAfterItsReportLine", KilledAfterItsReportLine, true, true},
+    {"DeviceIdGivenToAnotherTracker", DeviceIdGivenToAnotherTracker, true, true},
 };
 
 struct CaseOn {
