@@ -155,10 +155,22 @@ std::vector<JournalHead> HistoryJournal::Heads(const QString& place) const {
   if (!QFileInfo::exists(path)) return {};
   LockedFile file(path);
   if (!file.Ok()) return {};
+  const std::vector<QJsonObject> entries = Entries(file.ReadAll());
+  QSet<QString> written;
+  for (const QJsonObject& entry : entries) {
+    if (entry.contains(WRITTEN)) written.insert(entry.value(WRITTEN).toString());
+  }
+  // What the database should hold by now: a record still waiting is not missing from it.
   std::map<QString, ChainLink> last;
-  for (const QJsonObject& entry : Entries(file.ReadAll())) {
+  for (const QJsonObject& entry : entries) {
     const auto link = LinkOf(entry);
-    if (link && link->place == place) last[link->station] = link->link;
+    if (!link || link->place != place) continue;
+    if (entry.contains(RECORD) &&
+        !written.contains(entry.value(RECORD).toObject().value(ID).toString())) {
+      continue;
+    }
+    auto& head = last[link->station];
+    if (link->link.seq > head.seq) head = link->link;
   }
   std::vector<JournalHead> heads;
   for (const auto& [station, link] : last) heads.push_back({station, link});

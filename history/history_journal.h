@@ -35,7 +35,8 @@ class HistoryJournal {
   // Links the record into its station's chain (with a linker), appends and fsyncs it; false with
   // the reason when it is not safe on disk (the record is linked all the same).
   bool Append(const QString& place, HistoryRecord& record, ChainLinker* linker, std::string& error);
-  // The heads of the chains of `place` this journal has extended, one per station.
+  // The last link of each station's chain in `place` that its database should hold: of a record
+  // written there, or a head line; a record still waiting does not count.
   std::vector<JournalHead> Heads(const QString& place) const;
   // Records that are in their database now (no fsync: a lost mark only repeats a write, which
   // the id makes harmless).

@@ -66,7 +66,9 @@ int RunVerify(const HistoryCommandLine& line) {
       !database.CountUnchained({}, everywhere, allStations, error)) {
     return VerifyFails(error);
   }
-  const std::int64_t beyond = std::max<std::int64_t>(0, everywhere - database.BeforeChains());
+  // A version-1 history has no chains at all: every record is from before them.
+  const std::int64_t beyond =
+      database.Version() < 2 ? 0 : std::max<std::int64_t>(0, everywhere - database.BeforeChains());
   std::int64_t added = 0;
   if (beyond > 0) {
     const std::size_t station =

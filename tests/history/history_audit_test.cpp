@@ -261,6 +261,11 @@ void VersionOneBroughtForward(HistoryFixture& f) {
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("1 record waits"))) << run.err.toStdString();
     EXPECT_EQ(SchemaVersion(f, db), 1);
+    // Checked as it is: nothing in it has a chain yet, so nothing is a fault.
+    const Outcome unmigrated = f.ListHistory({"--history", db, "--verify"});
+    EXPECT_EQ(unmigrated.exitCode, 0) << unmigrated.out.toStdString();
+    EXPECT_EQ(unmigrated.out, QStringLiteral("verified: 1 stations, 0 chains, 2 records (2 from "
+                                             "before chains), 0 faults\n"));
     const Outcome init = f.ListHistory({"--init-server", db});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
   }
