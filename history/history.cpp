@@ -15,6 +15,9 @@ std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string&
   HistoryOptions options = given;
   auto place = ParseHistoryPlace(options.db, error);
   if (!place) return nullptr;
+  if (const auto warning = UnverifiedServerWarning(*place)) {
+    std::fprintf(stderr, "%s: warning: %s\n", options.program.c_str(), warning->c_str());
+  }
   options.station = StationName(options);
   if (options.keyFile.isEmpty()) options.keyFile = DefaultHistoryKeyPath();
   if (options.journal.isEmpty()) options.journal = DefaultHistoryJournalPath();

@@ -48,8 +48,9 @@ constexpr auto DB_TEXT =
 #else
 constexpr auto DB_TEXT =
     "DB is an SQLite file (default: $XDG_DATA_HOME/corvel-config/history.sqlite) or "
-    "postgresql://[user@][host][:port]/dbname; the password comes from ~/.pgpass, PGPASSWORD or "
-    "a service file.";
+    "postgresql://[user@][host][:port]/dbname, over TLS with "
+    "?sslmode=verify-full&sslrootcert=FILE; the password comes from ~/.pgpass, PGPASSWORD or a "
+    "service file.";
 #endif
 
 bool IsImei(const QString& text) {

@@ -122,6 +122,9 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
     if (use == Use::Recording) {
       options += QStringLiteral(";options='-c statement_timeout=%1'").arg(CONNECT_TIMEOUT_S * 1000);
     }
+    for (const LibpqParameter& parameter : place.parameters) {
+      options += u';' + parameter.name + u'=' + LibpqQuoted(parameter.value);
+    }
     db.setConnectOptions(options);
   }
   if (!db.open()) {

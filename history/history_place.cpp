@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "history/server_host.h"
+
 namespace corvel {
 namespace {
 
@@ -35,56 +37,66 @@ QString InFolder(QStandardPaths::StandardLocation location, const char* name) {
       .filePath(QString::fromLatin1(FOLDER) + u'/' + QString::fromLatin1(name));
 }
 
+// An IPv6 host is written between brackets, as in a URL.
+QString HostText(const QString& host) {
+  return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+// host[:port] or [ipv6][:port]; false when neither.
+bool ReadHostPort(const QString& text, HistoryPlace& place) {
+  static const QRegularExpression HOST_PORT(
+      QStringLiteral("^(?:([A-Za-z0-9_.-]*)|\\[([0-9A-Fa-f:.]+)\\])(?::([0-9]{1,5}))?$"));
+  const auto match = HOST_PORT.match(text);
+  if (!match.hasMatch()) return false;
+  const bool bracketed = match.hasCaptured(2);
+  if (bracketed && !IsIpv6Literal(match.captured(2))) return false;
+  place.host = bracketed ? match.captured(2) : match.captured(1);
+  if (match.hasCaptured(3)) {
+    place.port = match.captured(3).toInt();
+    if (place.port < 1 || place.port > 65535) return false;
+  }
+  return true;
+}
+
 std::optional<HistoryPlace> ParsePostgres(const QString& text, std::string& error) {
   const QString rest = text.mid(static_cast<qsizetype>(std::char_traits<char>::length(SCHEME)));
-  const qsizetype slash = rest.indexOf(u'/');
+  const qsizetype question = rest.indexOf(u'?');
+  const QString where = question < 0 ? rest : rest.left(question);
+  const QString query = question < 0 ? QString() : rest.mid(question + 1);
+  const qsizetype slash = where.indexOf(u'/');
+  const QString authority = slash < 0 ? where : where.left(slash);
+  const qsizetype at = authority.lastIndexOf(u'@');
+  // Before any message that shows the string.
+  if ((at >= 0 && authority.left(at).contains(u':')) ||
+      where.contains(QStringLiteral("password="), Qt::CaseInsensitive) ||
+      (question >= 0 && NamesAPassword(query))) {
+    error = PasswordMessage();
+    return std::nullopt;
+  }
   if (slash < 0) {
     error = "the DB string " + text.toStdString() +
             " names no database: postgresql://[user@][host][:port]/dbname";
     return std::nullopt;
   }
-  const QString authority = rest.left(slash);
-  const QString database = rest.mid(slash + 1);
-  QString hostPort = authority;
   HistoryPlace place;
   place.kind = HistoryPlace::Kind::Postgres;
-  const qsizetype at = authority.lastIndexOf(u'@');
-  if (at >= 0) {
-    const QString user = authority.left(at);
-    if (user.contains(u':')) {
-      error = PasswordMessage();
-      return std::nullopt;
-    }
-    place.user = user;
-    hostPort = authority.mid(at + 1);
-  }
-  if (database.contains(QStringLiteral("password"), Qt::CaseInsensitive)) {
-    error = PasswordMessage();
-    return std::nullopt;
-  }
+  place.user = at >= 0 ? authority.left(at) : QString();
+  place.database = where.mid(slash + 1);
   static const QRegularExpression NAME(QStringLiteral("^[A-Za-z0-9_.-]+$"));
-  static const QRegularExpression HOST_PORT(
-      QStringLiteral("^([A-Za-z0-9_.-]*)(?::([0-9]{1,5}))?$"));
-  if (!NAME.match(database).hasMatch() || (at >= 0 && !NAME.match(place.user).hasMatch())) {
+  if (!NAME.match(place.database).hasMatch() || (at >= 0 && !NAME.match(place.user).hasMatch())) {
     error = "the DB string " + text.toStdString() +
             " is not postgresql://[user@][host][:port]/dbname (letters, digits, '_', '.', '-')";
     return std::nullopt;
   }
-  const auto hostMatch = HOST_PORT.match(hostPort);
-  if (!hostMatch.hasMatch()) {
-    error = "the DB string " + text.toStdString() + " has no usable host or port";
+  if (!ReadHostPort(authority.mid(at + 1), place)) {
+    error = "the DB string " + text.toStdString() + " has no usable host or port (1..65535)";
     return std::nullopt;
   }
-  place.host = hostMatch.captured(1);
-  if (hostMatch.hasCaptured(2)) {
-    const int port = hostMatch.captured(2).toInt();
-    if (port < 1 || port > 65535) {
-      error = "the DB string " + text.toStdString() + " has a port outside 1..65535";
-      return std::nullopt;
-    }
-    place.port = port;
+  if (question >= 0) {
+    auto parameters = ReadLibpqParameters(query, error);
+    if (!parameters) return std::nullopt;
+    place.parameters = std::move(*parameters);
   }
-  place.database = database;
   return place;
 }
 
@@ -94,9 +106,16 @@ QString HistoryPlace::Text() const {
   if (kind == Kind::Sqlite) return path;
   QString text = QString::fromLatin1(SCHEME);
   if (!user.isEmpty()) text += user + u'@';
-  text += host;
+  text += HostText(host);
   if (port > 0) text += u':' + QString::number(port);
   return text + u'/' + database;
+}
+
+QString HistoryPlace::Parameter(QStringView name) const {
+  for (const LibpqParameter& parameter : parameters) {
+    if (parameter.name == name) return parameter.value;
+  }
+  return {};
 }
 
 std::optional<std::string> HistoryKindUnavailable(const QString& text) {
@@ -118,6 +137,17 @@ std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& 
   HistoryPlace place;
   place.path = QFileInfo(text.isEmpty() ? DefaultHistoryPath() : text).absoluteFilePath();
   return place;
+}
+
+std::optional<std::string> UnverifiedServerWarning(const HistoryPlace& place) {
+  if (place.kind != HistoryPlace::Kind::Postgres || IsThisMachine(place.host)) return std::nullopt;
+  const QString mode = place.Parameter(u"sslmode");
+  if (mode == QLatin1String("verify-full") || mode == QLatin1String("verify-ca")) {
+    return std::nullopt;
+  }
+  return "the history's server " + HostText(place.host).toStdString() +
+         " is reached without a verified TLS connection: the records and the login can be read "
+         "or diverted on the way; add sslmode=verify-full&sslrootcert=FILE to the DB string";
 }
 
 QString DefaultHistoryPath() {

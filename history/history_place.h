@@ -6,6 +6,9 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "history/libpq_parameters.h"
 
 namespace corvel {
 
@@ -18,9 +21,15 @@ struct HistoryPlace {
   QString host;
   int port = -1;
   QString database;
+  // PostgreSQL: the DB string's ?sslmode=...&sslrootcert=..., in their order.
+  std::vector<LibpqParameter> parameters;
 
-  // For people and for the journal's entries: the absolute path, or the postgresql:// string.
+  // For people and for the journal's entries: the absolute path, or the postgresql:// string
+  // without its parameters, so that records written while one CA file was named are written
+  // when the same database is reached with another.
   QString Text() const;
+  // The value of the parameter `name`; empty when the string does not give it.
+  QString Parameter(QStringView name) const;
 };
 
 // Whether this build can reach a PostgreSQL history: a property of the build (Qt's PostgreSQL
@@ -35,6 +44,10 @@ std::optional<std::string> HistoryKindUnavailable(const QString& text);
 // `text` empty: the default file. Nullopt with the reason for a string that cannot be used,
 // HistoryKindUnavailable's included.
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error);
+
+// The warning (one line, without the program's name) for a PostgreSQL server off this machine
+// that is reached without checking its certificate; nullopt when there is nothing to warn of.
+std::optional<std::string> UnverifiedServerWarning(const HistoryPlace& place);
 
 // The default files, all made on first use. Linux: the history and the journal in
 // $XDG_DATA_HOME/corvel-config, the key in $XDG_CONFIG_HOME/corvel-config. Windows: all three in

@@ -38,6 +38,9 @@ int RunHistoryProgram(int argc, char** argv) {
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return Fail(error);
+  if (const auto warning = UnverifiedServerWarning(*place)) {
+    std::fprintf(stderr, "corvel-history: warning: %s\n", warning->c_str());
+  }
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   // Listing never makes a history: a wrong path is reported, not turned into an empty file.
   if (!database.Open(HistoryDatabase::Opening::Read, error)) return Fail(error);

@@ -78,8 +78,9 @@ constexpr auto PLATFORM =
 #else
 constexpr auto HISTORY_PLACES =
     "an SQLite file ($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several "
-    "stations, postgresql://[user@][host][:port]/dbname (the password comes from ~/.pgpass, "
-    "PGPASSWORD or a service file, never from the DB string)";
+    "stations, postgresql://[user@][host][:port]/dbname, over TLS with "
+    "?sslmode=verify-full&sslrootcert=FILE (the password comes from ~/.pgpass, PGPASSWORD or a "
+    "service file, never from the DB string)";
 constexpr auto PLATFORM =
     "Without --watch-dir the station learns of USB serial adapters from udev's events: without a "
     "udev daemon (containers), only --watch-dir works. On Windows --watch-dir and a PostgreSQL "

@@ -22,7 +22,8 @@ inline constexpr auto DEFAULT_HISTORY_HELP = "%LOCALAPPDATA%\\corvel-config\\his
 inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.key";
 #else
 inline constexpr auto HISTORY_DB_HELP =
-    "an SQLite file, or postgresql://[user@][host][:port]/dbname";
+    "an SQLite file, or postgresql://[user@][host][:port]/dbname (over TLS: "
+    "?sslmode=verify-full&sslrootcert=FILE)";
 inline constexpr auto DEFAULT_HISTORY_HELP = "$XDG_DATA_HOME/corvel-config/history.sqlite";
 inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "$XDG_CONFIG_HOME/corvel-config/history.key";
 #endif

@@ -38,9 +38,13 @@ PostgresServer& SharedPostgres() {
   return server;
 }
 
-HistoryFixture::HistoryFixture(Backend which) : backend(which) {
-  environment = backend == Backend::Postgres ? SharedPostgres().ClientEnvironment()
-                                             : QProcessEnvironment::systemEnvironment();
+HistoryFixture::HistoryFixture(Backend which)
+    : HistoryFixture(which, which == Backend::Postgres ? &SharedPostgres() : nullptr) {}
+
+HistoryFixture::HistoryFixture(PostgresServer& own) : HistoryFixture(Backend::Postgres, &own) {}
+
+HistoryFixture::HistoryFixture(Backend which, PostgresServer* own) : backend(which), server(own) {
+  environment = server ? server->ClientEnvironment() : QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
   // In-process users of the history see the same folders as the programs.
@@ -50,15 +54,15 @@ HistoryFixture::HistoryFixture(Backend which) : backend(which) {
 
 HistoryFixture::~HistoryFixture() {
   // A case that stopped the server leaves it running for the next.
-  if (backend == Backend::Postgres && !SharedPostgres().Running()) SharedPostgres().StartAgain();
+  if (server && !server->Running()) server->StartAgain();
 }
 
 QString HistoryFixture::NewHistory() {
   const QString name = QStringLiteral("history_%1").arg(++histories);
   if (backend == Backend::Sqlite) return dir.filePath(name + QStringLiteral(".sqlite"));
   std::string error;
-  const QString db = SharedPostgres().NewDatabase(
-      name + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(8), error);
+  const QString db =
+      server->NewDatabase(name + u'_' + QUuid::createUuid().toString(QUuid::Id128).left(8), error);
   EXPECT_FALSE(db.isEmpty()) << error;
   return db;
 }
@@ -109,7 +113,8 @@ void HistoryFixture::WithSqlAs(const QString& db, const QString& user,
     if (place->kind == HistoryPlace::Kind::Sqlite) {
       sql.setDatabaseName(place->path);
     } else {
-      sql.setHostName(SharedPostgres().SocketDir());
+      sql.setHostName(server->SocketDir());
+      sql.setPort(server->Port());
       sql.setUserName(user);
       sql.setDatabaseName(place->database);
     }

@@ -30,6 +30,8 @@ PostgresServer& SharedPostgres();
 class HistoryFixture {
  public:
   explicit HistoryFixture(Backend backend);
+  // PostgreSQL on a server of the test's own (one started with TLS).
+  explicit HistoryFixture(PostgresServer& server);
   ~HistoryFixture();
 
   Backend Which() const { return backend; }
@@ -55,9 +57,12 @@ class HistoryFixture {
 
  private:
   Backend backend;
+  PostgresServer* server;  // null for SQLite
   QTemporaryDir dir;
   QProcessEnvironment environment;
   int histories = 0;
+
+  HistoryFixture(Backend backend, PostgresServer* server);
 };
 
 }  // namespace corvel::testing

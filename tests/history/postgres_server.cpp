@@ -1,5 +1,8 @@
 #include "tests/history/postgres_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -23,6 +26,23 @@ bool RunTool(const QString& program, const QStringList& arguments,
   return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// A port nobody listens on at this moment, as the system picks one.
+int FreeTcpPort() {
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (socket < 0) return -1;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int port = -1;
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(socket);
+  return port;
+}
+
 }  // namespace
 
 PostgresServer::~PostgresServer() {
@@ -41,7 +61,7 @@ bool PostgresServer::RunAsServerUser(const QString& tool, const QStringList& arg
                  output);
 }
 
-bool PostgresServer::Start(std::string& error) {
+bool PostgresServer::Make(std::string& error) {
   if (!dir.isValid()) {
     error = "no temporary folder";
     return false;
@@ -64,6 +84,11 @@ bool PostgresServer::Start(std::string& error) {
     return false;
   }
   made = true;
+  return true;
+}
+
+bool PostgresServer::Start(std::string& error) {
+  if (!Make(error)) return false;
   if (!StartAgain()) {
     error = "pg_ctl start failed; see " + dir.filePath(QStringLiteral("log")).toStdString();
     return false;
@@ -72,16 +97,75 @@ bool PostgresServer::Start(std::string& error) {
   return true;
 }
 
+bool PostgresServer::PrepareTls(std::string& error) {
+  if (!MakeTestCertificates(dir.filePath(QStringLiteral("tls")), CertUser(), certificates, error)) {
+    return false;
+  }
+  // The server refuses a key others may read, and reads it as its own user.
+  if (::geteuid() == 0) {
+    std::string output;
+    if (!RunTool(QStringLiteral("chown"), {QStringLiteral("nobody"), certificates.serverKey},
+                 QProcessEnvironment::systemEnvironment(), output)) {
+      error = "chown: " + output;
+      return false;
+    }
+  }
+  // The certificate role's line comes first: the first line that matches decides.
+  const QString hba = QStringLiteral(
+                          "local all all trust\n"
+                          "hostssl all %1 127.0.0.1/32 cert\n"
+                          "hostssl all all 127.0.0.1/32 trust\n")
+                          .arg(CertUser());
+  const QString conf = QStringLiteral(
+                           "ssl = on\n"
+                           "ssl_cert_file = '%1'\n"
+                           "ssl_key_file = '%2'\n"
+                           "ssl_ca_file = '%3'\n")
+                           .arg(certificates.serverCert, certificates.serverKey, certificates.ca);
+  QFile hbaFile(dir.filePath(QStringLiteral("data/pg_hba.conf")));
+  QFile confFile(dir.filePath(QStringLiteral("data/postgresql.conf")));
+  if (!hbaFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      hbaFile.write(hba.toUtf8()) < 0 || !confFile.open(QIODevice::Append) ||
+      confFile.write(conf.toUtf8()) < 0) {
+    error = "cannot write the server's configuration in " + dir.path().toStdString();
+    return false;
+  }
+  return true;
+}
+
+bool PostgresServer::StartWithTls(std::string& error) {
+  if (!Make(error) || !PrepareTls(error)) return false;
+  // A port free a moment ago may be taken by the time the server binds it: another one then.
+  constexpr int TRIES = 5;
+  for (int attempt = 0; attempt < TRIES && !running; ++attempt) {
+    port = FreeTcpPort();
+    if (port > 0) StartAgain();
+  }
+  if (!running) {
+    error =
+        "pg_ctl start with TLS failed; see " + dir.filePath(QStringLiteral("log")).toStdString();
+    return false;
+  }
+  std::string output;
+  if (!RunTool(BIN + QStringLiteral("createuser"), {QStringLiteral("--superuser"), CertUser()},
+               ClientEnvironment(), output)) {
+    error = "createuser: " + output;
+    return false;
+  }
+  return true;
+}
+
 bool PostgresServer::StartAgain() {
   std::string output;
-  running =
-      made && RunAsServerUser(
-                  QStringLiteral("pg_ctl"),
-                  {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")), QStringLiteral("-l"),
-                   dir.filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("-o"),
-                   QStringLiteral("-k %1 -c listen_addresses= -F").arg(dir.path()),
-                   QStringLiteral("start")},
-                  output);
+  QString options = QStringLiteral("-k %1 -F").arg(dir.path());
+  options += port > 0 ? QStringLiteral(" -c listen_addresses=127.0.0.1 -p %1").arg(port)
+                      : QStringLiteral(" -c listen_addresses=");
+  running = made && RunAsServerUser(QStringLiteral("pg_ctl"),
+                                    {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")),
+                                     QStringLiteral("-l"), dir.filePath(QStringLiteral("log")),
+                                     QStringLiteral("-w"), QStringLiteral("-o"), options,
+                                     QStringLiteral("start")},
+                                    output);
   return running;
 }
 
@@ -112,6 +196,10 @@ QProcessEnvironment PostgresServer::ClientEnvironment() const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("PGHOST"), dir.path());
   environment.insert(QStringLiteral("PGUSER"), User());
+  if (port > 0) {
+    qputenv("PGPORT", QByteArray::number(port));
+    environment.insert(QStringLiteral("PGPORT"), QString::number(port));
+  }
   return environment;
 }
 
