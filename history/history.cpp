@@ -99,7 +99,7 @@ void History::Record(const SessionRecord& session,
                      std::function<void(const SessionRecord&)> journaled) {
   HistoryRecord record = RecordObject(session);
   std::string error;
-  if (!journal.Append(place.Text(), record, &linker, error)) {
+  if (!journal.Append(place.JournalKey(), record, &linker, error)) {
     // Provisioning goes on; this record reaches the database only if this process lives on.
     const std::string program = options.program.empty() ? std::string() : options.program + ": ";
     std::fprintf(stderr, "%s%s\n", program.c_str(), error.c_str());

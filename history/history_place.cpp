@@ -111,6 +111,13 @@ QString HistoryPlace::Text() const {
   return text + u'/' + database;
 }
 
+QString HistoryPlace::JournalKey() const {
+  if (kind == Kind::Sqlite || host.isEmpty() || !IsThisMachine(host)) return Text();
+  HistoryPlace loopback = *this;
+  loopback.host = QStringLiteral("localhost");
+  return loopback.Text();
+}
+
 QString HistoryPlace::Parameter(QStringView name) const {
   for (const LibpqParameter& parameter : parameters) {
     if (parameter.name == name) return parameter.value;

@@ -24,10 +24,12 @@ struct HistoryPlace {
   // PostgreSQL: the DB string's ?sslmode=...&sslrootcert=..., in their order.
   std::vector<LibpqParameter> parameters;
 
-  // For people and for the journal's entries: the absolute path, or the postgresql:// string
-  // without its parameters, so that records written while one CA file was named are written
-  // when the same database is reached with another.
+  // For people: the absolute path, or the postgresql:// string without its parameters.
   QString Text() const;
+  // How the journal knows the database its records wait for: Text() (no parameters, so records
+  // left waiting while one CA file was named are written when another reaches the database),
+  // with the loopback names (localhost, 127.0.0.0/8, ::1) as one.
+  QString JournalKey() const;
   // The value of the parameter `name`; empty when the string does not give it.
   QString Parameter(QStringView name) const;
 };

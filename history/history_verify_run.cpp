@@ -46,7 +46,7 @@ int RunVerify(const HistoryCommandLine& line) {
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
   std::vector<JournalHead> heads;
-  for (JournalHead& head : journal.Heads(place->Text())) {
+  for (JournalHead& head : journal.Heads(place->JournalKey())) {
     if (line.filter.station.isEmpty() || head.station == line.filter.station) {
       heads.push_back(std::move(head));
     }

@@ -44,7 +44,7 @@ HistoryOpenResult HistoryWorker::OpenAtStart() {
     return opened;
   }
   // Left behind by a run that ended before its database took them.
-  for (HistoryRecord& record : journal.Unwritten(place.Text())) Queue(std::move(record));
+  for (HistoryRecord& record : journal.Unwritten(place.JournalKey())) Queue(std::move(record));
   Flush();
   return opened;
 }

@@ -56,6 +56,13 @@ QString PlaceText(const QString& db) {
   return place ? place->Text() : QString();
 }
 
+// What the journal keeps the place's records under.
+QString JournalKeyOf(const QString& db) {
+  std::string error;
+  const auto place = ParseHistoryPlace(db, error);
+  return place ? place->JournalKey() : QString();
+}
+
 // An empty database of the fixture's on the TLS server.
 QString NewDatabase(HistoryFixture& f) {
   std::string error;
@@ -101,7 +108,8 @@ QStringList ProvisionThrough(const HistoryFixture& f, const TrackerSimProcess& s
   // The run's last word on its history (a sanitizer may add lines of its own after it).
   const QStringList summary = said.filter(
       QRegularExpression(QStringLiteral("^history %1: ").arg(QRegularExpression::escape(place))));
-  const std::vector<HistoryRecord> waiting = HistoryJournal(f.Journal()).Unwritten(place);
+  const std::vector<HistoryRecord> waiting =
+      HistoryJournal(f.Journal()).Unwritten(JournalKeyOf(round.db));
   if (!round.reason) {
     EXPECT_TRUE(unreachable.isEmpty()) << err;
     EXPECT_EQ(summary, QStringList("history " + place + ": every record written")) << err;
@@ -158,22 +166,21 @@ TEST(HistoryOverTls, TheServersCertificateIsChecked) {
                        {"an address the certificate does not name", byAddress,
                         "server certificate for \"localhost\" does not match host name "
                         "\"127.0.0.1\""});
-  EXPECT_EQ(notNamed.size(), 1);
+  // Beside the unrelated CA's: both wait for the one database.
+  EXPECT_EQ(notNamed.size(), 2);
+  EXPECT_TRUE(notNamed.contains(wrongCa.value(0)));
 
-  // Reached with another CA file than the one that failed: what waits for the place goes in.
+  // Reached with the right CA file, under the name its certificate carries: what waited, under
+  // either CA file and either loopback name, goes in, once each.
   ProvisionThrough(
       f, sim,
       {"the right CA again", OverTcp(user, LOCALHOST, database, VerifyFull(made.ca)), nullptr});
-  // The address's own records, once the chain alone is checked there.
-  const QString chainOnly =
-      OverTcp(user, QStringLiteral("127.0.0.1"), database,
-              QStringLiteral("sslmode=verify-ca&sslrootcert=") + Encoded(made.ca));
   for (int listing = 0; listing < 2; ++listing) {
-    const auto records = f.Records(chainOnly);
+    const auto records = f.Records(right);
     EXPECT_EQ(records.size(), 4u);
-    ExpectEachOnce(records, wrongCa + notNamed);
+    ExpectEachOnce(records, notNamed);
   }
-  EXPECT_TRUE(HistoryJournal(f.Journal()).Unwritten(PlaceText(byAddress)).empty());
+  EXPECT_TRUE(HistoryJournal(f.Journal()).Unwritten(JournalKeyOf(byAddress)).empty());
 
   // 0.0.0.0 reaches this machine on Linux, but is no name the warning takes for it: TLS without
   // a check is said once by each program, and the history is used all the same.
