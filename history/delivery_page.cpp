@@ -51,6 +51,9 @@ tr { break-inside: avoid; page-break-inside: avoid; }
 table.failures { width: auto; min-width: 60%; }
 table.failures td.count, table.failures th.count { text-align: right; }
 table.records { table-layout: fixed; font-size: 13px; }
+col.imei { width: 15%; } col.device { width: 12%; } col.started { width: 16%; }
+col.at { width: 18%; } col.who { width: 15%; } col.result { width: 9%; }
+col.fingerprint { width: 15%; }
 table.records tbody tr:nth-child(even) { background: #f8f9fa; }
 .mono { font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, monospace; font-size: 12px; }
 td.result { font-weight: bold; }
@@ -64,17 +67,29 @@ footer { margin-top: 18px; font-size: 12px; color: #7a838f; }
   body { margin: 0; max-width: none; padding: 0; font-size: 10pt; }
   h1 { font-size: 16pt; }
   h2 { font-size: 12pt; margin-top: 14pt; }
-  .total .figure { font-size: 18pt; }
-  table.records { font-size: 8.5pt; }
-  .mono { font-size: 8pt; }
+  .totals { flex-wrap: nowrap; gap: 6pt; }
+  .total { flex-basis: 0; padding: 4pt 8pt; }
+  .total .figure { font-size: 16pt; }
+  th, td { padding: 2pt 3pt; }
+  table.records { font-size: 8pt; }
+  .mono { font-size: 7.5pt; }
+  /* Room on A4 for an IMEI, an ID and a time on one line each. */
+  col.imei { width: 15%; } col.device { width: 11.5%; } col.started { width: 17.5%; }
+  col.at { width: 21%; } col.who { width: 15.5%; } col.result { width: 8%; }
+  col.fingerprint { width: 11.5%; }
   table.records tbody tr:nth-child(even) { background: #f4f5f7; }
 }
 )css";
 
-// The records' columns and their share of the table's width.
+// The records' columns, each with its class (its width on screen and on paper: PAGE_STYLE).
 constexpr const char* RECORD_COLUMNS[][2] = {
-    {"IMEI", "15%"},     {"Device ID", "12%"}, {"Started (UTC)", "16%"}, {"Station / slot", "18%"},
-    {"Operator", "15%"}, {"Result", "9%"},     {"Fingerprint", "15%"},
+    {"IMEI", "imei"},
+    {"Device ID", "device"},
+    {"Started (UTC)", "started"},
+    {"Station / slot", "at"},
+    {"Operator", "who"},
+    {"Result", "result"},
+    {"Fingerprint", "fingerprint"},
 };
 
 // The cells a record's row shows, by their place among the record's keys.
@@ -287,11 +302,11 @@ QByteArray DeliveryPage::Head() const {
 
   AppendFailures(out, summary);
 
-  out += "<h2>Sessions, newest first</h2>\n";
+  out += "<h2>Sessions, newest first (" + Count(summary.Records()) + ")</h2>\n";
   if (summary.Records() == 0) return out + "<p class=\"empty\">No sessions.</p>\n";
   out += "<table class=\"records\" id=\"records\">\n<colgroup>";
   for (const auto& column : RECORD_COLUMNS) {
-    out += "<col style=\"width: " + QByteArray(column[1]) + "\">";
+    out += "<col class=\"" + QByteArray(column[1]) + "\">";
   }
   out += "</colgroup>\n<thead><tr>";
   for (const auto& column : RECORD_COLUMNS) out += "<th>" + QByteArray(column[0]) + "</th>";
