@@ -178,7 +178,8 @@ void AppendTotals(QByteArray& out, const DeliverySummary& summary) {
   out +=
       "</section>\n<p class=\"note\"><sup>*</sup> First-pass yield: of the trackers (IMEIs) in "
       "this period, the share whose first session here was ok; a tracker that failed and "
-      "passed later is not first-pass. A session without an IMEI (a tracker that never "
+      "passed later is not first-pass, nor is one whose first session was skipped. A session "
+      "without an IMEI (a tracker that never "
       "answered Read Info) counts as failed and is left out of the yield";
   out += summary.WithoutImei() == 0
              ? QByteArray(": there was none.")

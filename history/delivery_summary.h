@@ -3,9 +3,9 @@
 // listing reads them, so a long history is summed up without being held.
 //
 // First-pass yield: of the IMEIs in the records, the share whose first record (the earliest
-// `started`) is `ok`. A tracker that failed and passed later is not first-pass; a record
-// without an IMEI (a tracker that never answered Read Info) is left out of the yield and counted
-// by its result only.
+// `started`) is `ok`. A tracker that failed and passed later is not first-pass, nor is one first
+// skipped (the yield is of this period's sessions); a record without an IMEI (a tracker that
+// never answered Read Info) is left out of the yield and counted by its result only.
 #pragma once
 
 #include <QByteArray>
