@@ -12,6 +12,9 @@ struct SummaryCells {
   std::size_t started, station, operatorName, imei, profile, result, failedStep, reason;
 };
 
+// "2026-12-15T09": the part of `started` that names its hour.
+constexpr qsizetype HOUR_TEXT = 13;
+
 const SummaryCells& SummaryCellsOfRow() {
   static const SummaryCells CELLS = [] {
     const auto at = [](const char16_t* key) {
@@ -66,7 +69,7 @@ void DeliverySummary::Add(const HistoryRow& row) {
   if (earliest.isEmpty() || started < earliest) earliest = started;
   if (latest.isEmpty() || started > latest) latest = started;
   ++perHour[std::string(started.constData(),
-                        static_cast<std::size_t>(std::min<qsizetype>(started.size(), 13)))];
+                        static_cast<std::size_t>(std::min(started.size(), HOUR_TEXT)))];
 
   const QByteArray imei = CellOrEmpty(row, cell.imei);
   if (imei.isEmpty()) {
@@ -74,9 +77,8 @@ void DeliverySummary::Add(const HistoryRow& row) {
   } else {
     // The listing is newest first: a record at the same time seen later is the earlier one.
     First& first = firstOfImei[imei.toStdString()];
-    if (first.started.empty() || started.toStdString() <= first.started) {
-      first = {started.toStdString(), ok};
-    }
+    std::string at = started.toStdString();
+    if (first.started.empty() || at <= first.started) first = {std::move(at), ok};
   }
 
   stations.insert(CellOrEmpty(row, cell.station));
