@@ -18,8 +18,10 @@ constexpr double PLOT_BOTTOM = CHART_HEIGHT - 40;
 constexpr double WIDEST_BAR = 48;
 // Room an axis label needs; narrower bars label every second (third, ...) one.
 constexpr double LABEL_ROOM = 40;
-// Bars narrower than this carry no count above them (the bar's title still has it).
-constexpr double COUNT_ROOM = 22;
+// A count above its bar needs this much of the bar's slot a digit, and a little more; narrower
+// bars carry none (the bar's title still has it).
+constexpr double COUNT_DIGIT_ROOM = 7;
+constexpr double COUNT_MARGIN = 6;
 
 QByteArray Number(double value) {
   return QByteArray::number(value, 'f', 1);
@@ -102,6 +104,8 @@ QByteArray TrackersChartSvg(const TrackerBars& chart) {
   const double slot = (PLOT_RIGHT - PLOT_LEFT) / static_cast<double>(chart.bars.size());
   const double width = std::min(WIDEST_BAR, slot * 0.72);
   const auto every = static_cast<std::size_t>(std::max(1.0, LABEL_ROOM / slot + 0.999));
+  const bool countsShown =
+      slot >= COUNT_DIGIT_ROOM * QByteArray::number(most).size() + COUNT_MARGIN;
   QByteArray context;  // the date (year) the last labelled bar's line said
   for (std::size_t i = 0; i < chart.bars.size(); ++i) {
     const TrackerBar& bar = chart.bars[i];
@@ -111,8 +115,9 @@ QByteArray TrackersChartSvg(const TrackerBars& chart) {
            "\" width=\"" + Number(width) + "\" height=\"" + Number(PLOT_BOTTOM - y) + "\"><title>";
     AppendHtmlEscaped(svg, BarTitle(bar, chart.byDay));
     svg += "</title></rect>\n";
-    if (slot >= COUNT_ROOM)
+    if (countsShown) {
       AppendText(svg, middle, y - 4, "middle", "count", QByteArray::number(bar.count));
+    }
     if (i % every != 0) continue;
     AppendText(svg, middle, PLOT_BOTTOM + 15, "middle", "tick", AxisLabel(bar.when, chart.byDay));
     const QByteArray day = AxisContext(bar.when, chart.byDay);
