@@ -12,7 +12,7 @@ struct SummaryCells {
   std::size_t started, station, operatorName, imei, profile, result, failedStep, reason;
 };
 
-// "2026-12-15T09": the part of `started` that names its hour.
+// "2026-12-15T09": the characters of `started` that name its hour.
 constexpr qsizetype HOUR_TEXT = 13;
 
 const SummaryCells& SummaryCellsOfRow() {

@@ -102,8 +102,8 @@ std::string TextOf(const QString& dom, const char* id) {
   return element.match(dom).captured(1).trimmed().toStdString();
 }
 
-// The part of the DOM from `start` to the first `end` after it.
-QString Part(const QString& dom, const QString& start, const QString& end) {
+// The DOM from `start` to the first `end` after it.
+QString Slice(const QString& dom, const QString& start, const QString& end) {
   const qsizetype from = dom.indexOf(start);
   if (from < 0) return {};
   const qsizetype to = dom.indexOf(end, from);
@@ -169,7 +169,8 @@ TEST_F(DeliveryReportInBrowser, ShowsWhatTheRecordsHold) {
   EXPECT_EQ(TextOf(dom, "sessions"), "26");
   EXPECT_EQ(TextOf(dom, "first-pass-yield"), "65.0%");
 
-  const QString failures = Part(dom, QStringLiteral("id=\"failures\""), QStringLiteral("</table>"));
+  const QString failures =
+      Slice(dom, QStringLiteral("id=\"failures\""), QStringLiteral("</table>"));
   const QRegularExpression row(
       QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td><td class=\"count\">([0-9]+)</td></tr>"));
   QStringList listed;
@@ -180,7 +181,7 @@ TEST_F(DeliveryReportInBrowser, ShowsWhatTheRecordsHold) {
                                  QStringLiteral("device_id|%1|2").arg(QLatin1String(GIVEN)),
                                  QStringLiteral("read_info|%1|2").arg(QLatin1String(NO_REPLY))}));
 
-  EXPECT_EQ(Part(dom, QStringLiteral("id=\"records\""), QStringLiteral("</table>"))
+  EXPECT_EQ(Slice(dom, QStringLiteral("id=\"records\""), QStringLiteral("</table>"))
                 .count(QStringLiteral("<tr>")),
             1 + 26);  // the header's and one a session
 
@@ -200,7 +201,7 @@ TEST_F(DeliveryReportInBrowser, ShowsWhatTheRecordsHold) {
             "&lt;script&gt;alert(1)&lt;/script&gt;, Bench 2 &amp; Sons, bench-1");
   EXPECT_TRUE(dom.contains(QLatin1String("<td>&lt;script&gt;alert(1)&lt;/script&gt;<span")));
   EXPECT_FALSE(dom.contains(QLatin1String("<script"), Qt::CaseInsensitive));
-  EXPECT_TRUE(Part(dom, QStringLiteral("id=\"operators\""), QStringLiteral("</dd>"))
+  EXPECT_TRUE(Slice(dom, QStringLiteral("id=\"operators\""), QStringLiteral("</dd>"))
                   .contains(QLatin1String("Jane Doe, Ray O'Neil, <em>(nobody named)</em>")));
 }
 

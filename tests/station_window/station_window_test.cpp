@@ -392,8 +392,8 @@ TEST(StationWindow, ExportWritesTheRunsRecordsByTheFilesExtension) {
     if (c.lines >= 0) {
       EXPECT_EQ(content.split('\n').size(), c.lines) << c.name;
     }
-    for (const QByteArray& part : c.holds) {
-      EXPECT_TRUE(content.contains(part)) << c.name << ": " << part.toStdString();
+    for (const QByteArray& piece : c.holds) {
+      EXPECT_TRUE(content.contains(piece)) << c.name << ": " << piece.toStdString();
     }
   }
   EXPECT_FALSE(f.window.ExportReport(dir.filePath("missing/report.csv"), error));
