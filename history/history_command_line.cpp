@@ -23,7 +23,11 @@ constexpr auto DESCRIPTION =
     "Formats: table (aligned columns on a terminal, tab-separated otherwise), csv (a header "
     "line of the keys; steps as JSON text in one column), jsonl (one JSON object per record). "
     "Keys: id, started, ms, station, slot, operator, port, imei, device_id, profile, fingerprint, "
-    "result, failed_step, reason, steps, version, chain_id, seq, chain.\n"
+    "result, failed_step, reason, steps, version, chain_id, seq, chain. html is a delivery report: "
+    "one self-contained page (no script, prints on A4) with the period, stations, operators and "
+    "profiles, the configured, skipped and failed counts, the first-pass yield (the share of "
+    "IMEIs whose first record listed is ok; records without an IMEI count as failed and are left "
+    "out of it), trackers per hour, failures by step and reason, and the records, newest first.\n"
     "\n"
     "Exit status: 0 listed (even nothing), 2 a usage error or a history that does not exist or "
     "cannot be read.\n"
@@ -116,7 +120,7 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   const QCommandLineOption failed(QStringLiteral("failed"),
                                   QStringLiteral("Only the sessions that failed."));
   const QCommandLineOption format(QStringLiteral("format"),
-                                  QStringLiteral("table (the default), csv or jsonl."),
+                                  QStringLiteral("table (the default), csv, jsonl or html."),
                                   QStringLiteral("FORMAT"));
   const QCommandLineOption verify(QStringLiteral("verify"),
                                   QStringLiteral("Checks every chain of records instead of listing "
@@ -230,8 +234,10 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
       line.format = HistoryFormat::Csv;
     } else if (name == QLatin1String("jsonl")) {
       line.format = HistoryFormat::Jsonl;
+    } else if (name == QLatin1String("html")) {
+      line.format = HistoryFormat::Html;
     } else {
-      return refuse(QStringLiteral("--format is table, csv or jsonl, not '%1'").arg(name));
+      return refuse(QStringLiteral("--format is table, csv, jsonl or html, not '%1'").arg(name));
     }
   }
   line.action =

@@ -1,7 +1,7 @@
 // corvel-history's command line:
 //
 //   corvel-history [--history DB] [--imei IMEI] [--station NAME] [--operator NAME]
-//                  [--since DATE] [--until DATE] [--failed] [--format table|csv|jsonl]
+//                  [--since DATE] [--until DATE] [--failed] [--format table|csv|jsonl|html]
 //   corvel-history --verify [--history DB] [--station NAME] [--history-key FILE]
 //   corvel-history --init-server DB [--grant ROLE ...]
 //   corvel-history --help | --version
@@ -15,7 +15,8 @@
 
 namespace corvel {
 
-enum class HistoryFormat { Table, Csv, Jsonl };
+// Html: the delivery report, one page over the records listed (history/delivery_page.h).
+enum class HistoryFormat { Table, Csv, Jsonl, Html };
 
 struct HistoryCommandLine {
   enum class Action { List, Verify, InitServer, Help, Version, Refuse };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "history/delivery_page.h"
 #include "history/history_record.h"
 
 namespace corvel {
@@ -88,6 +89,8 @@ QByteArray FormatHeader(HistoryFormat format) {
     case HistoryFormat::Table:
       AppendTableLine(out, TableHeaderCell);
       break;
+    case HistoryFormat::Html:
+      break;  // a page, not lines: DeliveryPage
   }
   return out;
 }
@@ -103,6 +106,8 @@ void AppendRow(QByteArray& out, const HistoryRow& row, HistoryFormat format) {
     case HistoryFormat::Table:
       AppendTableLine(out, [&](std::size_t c) { return Cell(row, TableCells()[c]); });
       return;
+    case HistoryFormat::Html:
+      return;  // a page, not lines: DeliveryPage
   }
 }
 
@@ -133,6 +138,11 @@ QByteArray AlignColumns(const QByteArray& table) {
 }
 
 QByteArray FormatRecords(const std::vector<HistoryRow>& rows, HistoryFormat format, bool aligned) {
+  if (format == HistoryFormat::Html) {
+    DeliveryPage page;
+    for (const HistoryRow& row : rows) page.Add(row);
+    return page.Whole();
+  }
   QByteArray out = FormatHeader(format);
   for (const HistoryRow& row : rows) AppendRow(out, row, format);
   return format == HistoryFormat::Table && aligned ? AlignColumns(out) : out;

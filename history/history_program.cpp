@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "command_line/standard_options.h"
+#include "history/delivery_page.h"
 #include "history/history_command_line.h"
 #include "history/history_init_server.h"
 #include "history/history_listing.h"
@@ -46,6 +47,16 @@ int RunHistoryProgram(int argc, char** argv) {
   if (!database.Open(HistoryDatabase::Opening::Read, error)) return Fail(error);
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
+  if (line.format == HistoryFormat::Html) {
+    // The totals stand above the records: the rows' HTML is kept while they are summed.
+    DeliveryPage page({line.filter.since.toUtf8(), line.filter.until.toUtf8()});
+    const auto add = [&page](const HistoryRow& row) { page.Add(row); };
+    if (!database.List(line.filter, add, error)) return Fail(error);
+    Write(page.Head());
+    Write(page.Rows());
+    Write(page.Tail());
+    return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
+  }
   const bool everyKey = line.format != HistoryFormat::Table;
   QByteArray out = FormatHeader(line.format);
   // One buffer for the whole listing: freeing and growing it again for every chunk sends the

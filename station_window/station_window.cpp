@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "history/delivery_page.h"
 #include "history/history_record.h"
 #include "station_window/operator_dialog.h"
 #include "station_window/plain_label.h"
@@ -344,8 +345,11 @@ bool StationWindow::CanNameSockets() const {
 }
 
 bool StationWindow::ExportReport(const QString& path, QString& error) {
-  const bool csv = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-  const QByteArray content = csv ? RecordsAsCsv(records) : RecordsAsJsonLines(records);
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const QByteArray content = suffix == QLatin1String("csv") ? RecordsAsCsv(records)
+                             : suffix == QLatin1String("html") || suffix == QLatin1String("htm")
+                                 ? RecordsAsDeliveryPage(records)
+                                 : RecordsAsJsonLines(records);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
     error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
@@ -358,10 +362,11 @@ void StationWindow::ExportWithDialog() {
   QString filter;
   QString path = QFileDialog::getSaveFileName(
       this, QStringLiteral("Export report"), QStringLiteral("station-report.csv"),
-      QStringLiteral("CSV (*.csv);;JSON Lines (*.jsonl)"), &filter);
+      QStringLiteral("CSV (*.csv);;JSON Lines (*.jsonl);;HTML report (*.html)"), &filter);
   if (path.isEmpty()) return;
-  const QString suffix =
-      filter.startsWith(QLatin1String("JSON")) ? QStringLiteral(".jsonl") : QStringLiteral(".csv");
+  const QString suffix = filter.startsWith(QLatin1String("JSON"))   ? QStringLiteral(".jsonl")
+                         : filter.startsWith(QLatin1String("HTML")) ? QStringLiteral(".html")
+                                                                    : QStringLiteral(".csv");
   if (QFileInfo(path).suffix().isEmpty()) path += suffix;
   QString error;
   if (ExportReport(path, error)) {

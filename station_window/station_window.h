@@ -75,6 +75,8 @@ class StationWindow final : public QMainWindow {
   QString ChangeOperator(const QString& name);
   // Who is working the station; empty while nobody is named.
   const QString& Operator() const { return operatorName; }
+  // The run's records by the file's extension: .csv, .html (.htm) the delivery report, else JSON
+  // Lines.
   bool ExportReport(const QString& path, QString& error);
 
   void SetLocked(bool locked);

@@ -52,7 +52,7 @@ const Program PROGRAMS[] = {
     {"corvel-history",
      [](const QStringList& a) { return OutcomeOf(ParseHistoryCommandLine(a)); },
      {"--format", "xml"},
-     "--format is table, csv or jsonl, not 'xml'"},
+     "--format is table, csv, jsonl or html, not 'xml'"},
     {"corvel-station",
      [](const QStringList& a) { return OutcomeOf(ParseStationCommandLine(a)); },
      {"--no-history", "--skip-done"},

@@ -363,22 +363,38 @@ TEST(StationWindow, PauseAndCloseGoToTheStation) {
   EXPECT_EQ(f.interrupts, 1);
 }
 
-TEST(StationWindow, ExportWritesTheRunsRecordsAsCsvOrJsonLines) {
+TEST(StationWindow, ExportWritesTheRunsRecordsByTheFilesExtension) {
   Fixture f;
   f.window.ShowFinished(Finished("hub-1", true));
   f.window.ShowFinished(Finished("hub-2", false));
   QTemporaryDir dir;
   QString error;
-  for (const char* name : {"report.csv", "report.jsonl"}) {
-    const QString path = dir.filePath(QLatin1String(name));
+  struct Case {
+    const char* name;
+    qsizetype lines;
+    std::vector<QByteArray> holds;
+  };
+  const Case cases[] = {
+      {"report.csv", 4, {"\nid-hub-1,", "\nid-hub-2,", "failed"}},
+      {"report.jsonl", 3, {"{\"id\":\"id-hub-1\"", "{\"id\":\"id-hub-2\""}},
+      // The delivery report: the same page corvel-history makes, over the run's two sessions.
+      {"report.HTML",
+       -1,
+       {"<!DOCTYPE html>", "id=\"configured\">1<", "id=\"failed\">1<",
+        "bench-1<span class=\"slot\"> / hub-2"}},
+  };
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QLatin1String(c.name));
     ASSERT_TRUE(f.window.ExportReport(path, error)) << error.toStdString();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    const bool csv = path.endsWith(".csv");
-    ASSERT_EQ(lines.size(), csv ? 4 : 3) << name;
-    EXPECT_TRUE(lines[csv ? 1 : 0].contains("id-hub-1")) << name;
-    EXPECT_TRUE(lines[csv ? 2 : 1].contains("failed")) << name;
+    const QByteArray content = file.readAll();
+    if (c.lines >= 0) {
+      EXPECT_EQ(content.split('\n').size(), c.lines) << c.name;
+    }
+    for (const QByteArray& piece : c.holds) {
+      EXPECT_TRUE(content.contains(piece)) << c.name << ": " << piece.toStdString();
+    }
   }
   EXPECT_FALSE(f.window.ExportReport(dir.filePath("missing/report.csv"), error));
   EXPECT_TRUE(error.contains("missing/report.csv"));
