@@ -564,8 +564,9 @@ bool HistoryDatabase::ListChains(const QString& station,
     sql += QStringLiteral(" AND station = ?");
     values << station;
   }
-  // The chain index gives this order.
-  sql += QStringLiteral(" ORDER BY chain_id, seq, id");
+  // The order they were written in, read straight through: the verifier puts each chain in
+  // order itself. (SQLite would otherwise walk the chain index, reading the table at random.)
+  if (place.kind == HistoryPlace::Kind::Sqlite) sql += QStringLiteral(" ORDER BY rowid");
   HistoryRow row;
   row.cells.resize(static_cast<std::size_t>(keys.size()));
   return Query(

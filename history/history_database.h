@@ -91,8 +91,8 @@ class HistoryDatabase {
   // Each row is handed to `each` as it is read, so a long history is never held whole.
   bool List(const HistoryFilter& filter, const std::function<void(const HistoryRow&)>& each,
             std::string& error, bool everyKey = true);
-  // Every chained record with every key, a chain's records together in the order of `seq`; only
-  // `station`'s when it is not empty.
+  // Every chained record with every key, in the order they were written (only `station`'s when
+  // it is not empty).
   bool ListChains(const QString& station, const std::function<void(const HistoryRow&)>& each,
                   std::string& error);
   // The records without a chain: how many (of `station`, when not empty) and at which stations.

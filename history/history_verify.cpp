@@ -74,7 +74,7 @@ std::vector<QByteArray> FaultLines(const ChainFault& fault, std::int64_t limit) 
 }
 
 ChainVerifier::ChainVerifier(const QByteArray& chainKey, std::vector<JournalHead> journalHeads)
-    : linker(chainKey), heads(std::move(journalHeads)) {}
+    : hmac(chainKey), heads(std::move(journalHeads)) {}
 
 void ChainVerifier::Fault(ChainFault::Kind kind, const HistoryRow& row, std::int64_t seq) {
   ++faults;
@@ -84,17 +84,17 @@ void ChainVerifier::Fault(ChainFault::Kind kind, const HistoryRow& row, std::int
   }
 }
 
-void ChainVerifier::Missing(std::int64_t from, std::int64_t to) {
+void ChainVerifier::Missing(const Chain& chain, std::int64_t from, std::int64_t to) {
   if (to < from) return;
   faults += to - from + 1;
   if (onFault) {
-    onFault(ChainFault{ChainFault::Kind::Missing, chainStation, chainId, from, {}, to - from + 1});
+    onFault(
+        ChainFault{ChainFault::Kind::Missing, chain.station, chain.id, from, {}, to - from + 1});
   }
 }
 
 bool ChainVerifier::Holds(const HistoryRow& row, const QByteArray& before) {
-  return !row.IsNull(CHAIN_CELL) &&
-         linker.ChainOf(ChainedText(row), before) == row.cells[CHAIN_CELL];
+  return !row.IsNull(CHAIN_CELL) && hmac.Hex(ChainedText(row), before) == row.cells[CHAIN_CELL];
 }
 
 void ChainVerifier::TakeUnchained(std::int64_t count, const QStringList& at) {
@@ -113,60 +113,68 @@ void ChainVerifier::Take(const HistoryRow& row) {
   ++records;
   stations.insert(Text(row, STATION_CELL));
   const QByteArray id = Text(row, CHAIN_ID_CELL);
-  if (id != chainId || chains == 0) {
-    EndChain();
-    chainId = id;
-    chainStation = Text(row, STATION_CELL);
-    ++chains;
-    expected = 1;
-    previous.clear();
-    previousKnown = true;
-    recent.clear();
+  auto [found, made] = walked.try_emplace(id);
+  Chain& chain = found->second;
+  if (made) {
+    chain.id = id;
+    chain.station = Text(row, STATION_CELL);
   }
   const std::int64_t seq = SeqOf(row);
   if (seq == 0 || row.IsNull(CHAIN_CELL)) {
     Fault(ChainFault::Kind::Added, row, 0);  // no link a chain could have made
     return;
   }
-  if (!group.empty() && group.front().seq != seq) EndGroup();
-  group.push_back({row, seq});
-}
-
-// One seq's records: the one whose link holds is the chain's; any other was added.
-void ChainVerifier::EndGroup() {
-  if (group.empty()) return;
-  const std::int64_t seq = group.front().seq;
-  if (seq < expected) {
-    // A place the chain has passed already.
-    for (const Held& held : group) Fault(ChainFault::Kind::Added, held.row, seq);
-    group.clear();
+  if (seq < chain.expected) {
+    Fault(ChainFault::Kind::Added, row, seq);  // a place the chain has passed already
     return;
   }
-  if (seq > expected) {
-    Missing(expected, seq - 1);
-    previousKnown = false;
+  chain.ahead[seq].push_back(row);
+  ++chain.aheadCount;
+  Advance(chain, false);
+}
+
+void ChainVerifier::Advance(Chain& chain, bool flush) {
+  while (!chain.ahead.empty()) {
+    auto first = chain.ahead.begin();
+    if (first->first != chain.expected) {
+      // Waiting for the places before it, unless too many wait (or nothing more comes).
+      if (!flush && chain.aheadCount <= REORDER_LIMIT) return;
+      Missing(chain, chain.expected, first->first - 1);
+      chain.previousKnown = false;  // after a gap nothing can be checked
+      chain.expected = first->first;
+    }
+    std::vector<HistoryRow> group = std::move(first->second);
+    chain.aheadCount -= group.size();
+    chain.ahead.erase(first);
+    Check(chain, group);
   }
+}
+
+void ChainVerifier::Check(Chain& chain, std::vector<HistoryRow>& group) {
+  const std::int64_t seq = chain.expected;
   std::size_t genuine = 0;
-  bool holds = !previousKnown;  // after a gap nothing can be checked
-  if (previousKnown) {
+  bool holds = !chain.previousKnown;
+  if (chain.previousKnown) {
     for (std::size_t i = 0; i < group.size() && !holds; ++i) {
-      if (Holds(group[i].row, previous)) {
+      if (Holds(group[i], chain.previous)) {
         genuine = i;
         holds = true;
       }
     }
   }
   for (std::size_t i = 0; i < group.size(); ++i) {
-    if (i != genuine) Fault(ChainFault::Kind::Added, group[i].row, seq);
+    if (i != genuine) Fault(ChainFault::Kind::Added, group[i], seq);
   }
-  const HistoryRow& row = group[genuine].row;
+  const HistoryRow& row = group[genuine];
   if (!holds) {
     const QByteArray& link = row.cells[CHAIN_CELL];
     // A link the chain has had already: a copy of an earlier record under a place of its own.
-    const bool copied = (previousKnown && link == previous) ||
-                        std::find(recent.begin(), recent.end(), link) != recent.end();
-    const bool elsewhere = std::any_of(
-        recent.begin(), recent.end(), [&](const QByteArray& before) { return Holds(row, before); });
+    const bool copied =
+        link == chain.previous ||
+        std::find(chain.recent.begin(), chain.recent.end(), link) != chain.recent.end();
+    const bool elsewhere =
+        std::any_of(chain.recent.begin(), chain.recent.end(),
+                    [&](const QByteArray& before) { return Holds(row, before); });
     Fault(copied      ? ChainFault::Kind::Added
           : elsewhere ? ChainFault::Kind::OutOfOrder
                       : ChainFault::Kind::Changed,
@@ -174,40 +182,29 @@ void ChainVerifier::EndGroup() {
   }
   // The stored link goes on: a record changed without the key still carries the link that was
   // made for it, so the next one can be checked.
-  if (previousKnown) {
-    recent.push_front(previous);
-    if (recent.size() > RECENT_LINKS) recent.pop_back();
+  if (chain.previousKnown) {
+    chain.recent.push_front(chain.previous);
+    if (chain.recent.size() > RECENT_LINKS) chain.recent.pop_back();
   }
-  previous = row.cells[CHAIN_CELL];
-  previousKnown = true;
-  expected = seq + 1;
-  group.clear();
-}
-
-void ChainVerifier::EndChain() {
-  EndGroup();
-  if (chains == 0 || chainId.isEmpty()) return;
-  for (const JournalHead& head : heads) {
-    if (QByteArray::fromStdString(head.link.chainId) != chainId) continue;
-    headsSeen.insert(chainId);
-    Missing(expected, head.link.seq);  // cut from the end
-  }
+  chain.previous = row.cells[CHAIN_CELL];
+  chain.previousKnown = true;
+  chain.expected = seq + 1;
 }
 
 void ChainVerifier::Finish() {
-  EndChain();
-  // Chains this machine extended of which the history holds nothing at all.
+  for (auto& [id, chain] : walked) Advance(chain, true);
   for (const JournalHead& head : heads) {
     const QByteArray id = QByteArray::fromStdString(head.link.chainId);
-    if (headsSeen.contains(id)) continue;
-    headsSeen.insert(id);
-    chainId = id;
-    chainStation = head.station.toUtf8();
-    ++chains;
-    stations.insert(chainStation);
-    Missing(1, head.link.seq);
+    auto [found, made] = walked.try_emplace(id);
+    Chain& chain = found->second;
+    if (made) {
+      // A chain this machine extended of which the history holds nothing at all.
+      chain.id = id;
+      chain.station = head.station.toUtf8();
+      stations.insert(chain.station);
+    }
+    Missing(chain, chain.expected, head.link.seq);  // cut from the end
   }
-  chainId.clear();
 }
 
 }  // namespace corvel

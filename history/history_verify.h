@@ -11,6 +11,11 @@
 //                 before it
 //
 // A record after a gap cannot be checked (its predecessor is gone); the one after it can.
+//
+// The records may come in any order (the database's own is the cheapest to read: the order they
+// were written in, which is each chain's order but for records that waited in a journal). Each
+// chain keeps the records that came before their turn until the ones before them have come, up to
+// REORDER_LIMIT of them; past that, the places still empty before them count as missing.
 #pragma once
 
 #include <QByteArray>
@@ -19,12 +24,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "history/history_chain.h"
 #include "history/history_journal.h"
 #include "history/history_record.h"
+#include "history/hmac_sha256.h"
 
 namespace corvel {
 
@@ -44,54 +51,54 @@ std::vector<QByteArray> FaultLines(const ChainFault& fault, std::int64_t limit =
 
 class ChainVerifier {
  public:
+  static constexpr std::size_t REORDER_LIMIT = 4096;
+
   // `heads`: the last links this machine's journal holds for the history, by station.
   ChainVerifier(const QByteArray& chainKey, std::vector<JournalHead> heads);
 
-  // Every chained record, a chain's records together in the order of `seq` (then id).
+  // Every chained record, in any order.
   void Take(const HistoryRow& row);
   // `count` records without a chain, from before chains, at `stations`.
   void TakeUnchained(std::int64_t count, const QStringList& stations);
   // A record without a chain beyond those a version-1 history held: one added since.
   void TakeAdded(const HistoryRow& row);
-  // After the last record: what the journal's heads say is missing.
+  // After the last record: the places still empty, and what the journal's heads say is missing.
   void Finish();
 
   std::function<void(const ChainFault&)> onFault;
 
   std::size_t Stations() const { return static_cast<std::size_t>(stations.size()); }
-  std::size_t Chains() const { return chains; }
+  std::size_t Chains() const { return walked.size(); }
   std::int64_t Records() const { return records; }
   std::int64_t Unchained() const { return unchained; }
   std::int64_t Faults() const { return faults; }
 
  private:
-  struct Held {
-    HistoryRow row;
-    std::int64_t seq = 0;
+  struct Chain {
+    QByteArray id;
+    QByteArray station;
+    std::int64_t expected = 1;  // the next seq
+    QByteArray previous;        // the link before `expected`
+    bool previousKnown = true;
+    std::deque<QByteArray> recent;                          // the links before that, newest first
+    std::map<std::int64_t, std::vector<HistoryRow>> ahead;  // records that came before their turn
+    std::size_t aheadCount = 0;
   };
-  void EndGroup();
-  void EndChain();
+  // Checks the records whose turn has come; with `flush`, every record held, gaps and all.
+  void Advance(Chain& chain, bool flush);
+  // One seq's records: the one whose link holds is the chain's; any other was added.
+  void Check(Chain& chain, std::vector<HistoryRow>& group);
   void Fault(ChainFault::Kind kind, const HistoryRow& row, std::int64_t seq);
-  void Missing(std::int64_t from, std::int64_t to);
+  void Missing(const Chain& chain, std::int64_t from, std::int64_t to);
   bool Holds(const HistoryRow& row, const QByteArray& previous);
 
-  ChainLinker linker;
+  HmacSha256 hmac;
   std::vector<JournalHead> heads;
   QSet<QByteArray> stations;
-  QSet<QByteArray> headsSeen;  // chain ids of the heads whose chain was walked
-  std::size_t chains = 0;
+  std::map<QByteArray, Chain> walked;  // by chain id
   std::int64_t records = 0;
   std::int64_t unchained = 0;
   std::int64_t faults = 0;
-
-  // The chain being walked.
-  QByteArray chainId;
-  QByteArray chainStation;
-  std::int64_t expected = 1;  // the next seq
-  QByteArray previous;        // the link before `expected`
-  bool previousKnown = true;
-  std::deque<QByteArray> recent;  // the links before that, newest first
-  std::vector<Held> group;        // the records of one seq
 };
 
 }  // namespace corvel

@@ -52,15 +52,16 @@ std::vector<HistoryRow> Chain(int count, std::optional<ChainLink>* head = nullpt
 
 // Each fault as "what seq id", in the order named.
 std::vector<std::string> Verify(std::vector<HistoryRow> rows, std::vector<JournalHead> heads = {},
-                                const QByteArray& key = KEY) {
-  // The database's order: by chain, then seq, then id.
-  std::stable_sort(rows.begin(), rows.end(), [](const HistoryRow& a, const HistoryRow& b) {
-    const auto seq = [](const HistoryRow& row) {
-      return row.IsNull(CellOf("seq")) ? 0 : row.cells[CellOf("seq")].toLongLong();
-    };
-    return std::make_tuple(a.cells[CellOf("chain_id")], seq(a), a.cells[CellOf("id")]) <
-           std::make_tuple(b.cells[CellOf("chain_id")], seq(b), b.cells[CellOf("id")]);
-  });
+                                const QByteArray& key = KEY, bool sorted = true) {
+  // By chain, then seq, then id, unless the order is the case's own.
+  if (sorted)
+    std::stable_sort(rows.begin(), rows.end(), [](const HistoryRow& a, const HistoryRow& b) {
+      const auto seq = [](const HistoryRow& row) {
+        return row.IsNull(CellOf("seq")) ? 0 : row.cells[CellOf("seq")].toLongLong();
+      };
+      return std::make_tuple(a.cells[CellOf("chain_id")], seq(a), a.cells[CellOf("id")]) <
+             std::make_tuple(b.cells[CellOf("chain_id")], seq(b), b.cells[CellOf("id")]);
+    });
   ChainVerifier verifier(ChainKey(key), std::move(heads));
   std::vector<std::string> faults;
   verifier.onFault = [&faults](const ChainFault& fault) {
@@ -167,6 +168,23 @@ TEST(HistoryChain, EachTamperingIsNamed) {
     if (tampering.withHead) heads.push_back({QStringLiteral("bench-1"), *head});
     EXPECT_EQ(Verify(rows, heads), tampering.faults) << tampering.name;
   }
+}
+
+TEST(HistoryChain, RecordsInAnyOrderAreWalkedInTheirChainsOrder) {
+  std::optional<ChainLink> head;
+  std::vector<HistoryRow> rows = Chain(6, &head);
+  // As a database may hand them over: a record that waited in a journal comes after later ones.
+  std::rotate(rows.begin() + 1, rows.begin() + 2, rows.end());
+  std::reverse(rows.begin(), rows.end());
+  EXPECT_TRUE(Verify(rows, {{QStringLiteral("bench-1"), *head}}, KEY, false).empty());
+  rows.erase(rows.begin() + 2);
+  EXPECT_EQ(Verify(rows, {}, KEY, false).size(), 1u) << "the gap, once, whatever the order";
+  // More records after a gap than are ever held back: the gap is said once, the rest checked.
+  std::vector<HistoryRow> many = Chain(static_cast<int>(ChainVerifier::REORDER_LIMIT) + 20);
+  many.erase(many.begin() + 3);
+  Set(many[ChainVerifier::REORDER_LIMIT + 10], "device_id", "11111111111");
+  EXPECT_EQ(Verify(many, {}, KEY, false),
+            (std::vector<std::string>{"missing 4 -", "changed 4108 r4108"}));
 }
 
 TEST(HistoryChain, AnotherKeyBreaksEveryLink) {
