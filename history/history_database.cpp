@@ -29,8 +29,9 @@ constexpr auto SELECT_DEVICE_ID_OWNER =
 constexpr auto SELECT_KEY_CHECK = "SELECT key_check FROM corvel_history_key WHERE one = 1";
 constexpr auto INSERT_KEY_CHECK =
     "INSERT INTO corvel_history_key (one, key_check) VALUES (1, ?) ON CONFLICT (one) DO NOTHING";
-// PostgreSQL's SQLSTATE for a right the role lacks.
+// PostgreSQL's SQLSTATEs for a right the role lacks and a table that is not there.
 constexpr auto INSUFFICIENT_PRIVILEGE = "42501";
+constexpr auto UNDEFINED_TABLE = "42P01";
 const QStringList BULKY_KEYS{QStringLiteral("id"), QStringLiteral("fingerprint"),
                              QStringLiteral("steps"), QStringLiteral("version")};
 
@@ -138,9 +139,31 @@ bool HistoryDatabase::Connect(Opening opening, std::string& error) {
   return true;
 }
 
-std::optional<int> HistoryDatabase::SchemaVersion(std::string& error) {
+std::optional<int> HistoryDatabase::SchemaVersion(std::string& error, bool inTransaction) {
   QSqlDatabase db = QSqlDatabase::database(connection, false);
   QSqlQuery query(db);
+  if (place.kind == HistoryPlace::Kind::Postgres && !inTransaction) {
+    // One round trip on the way to every listing: the schema's row as JSON, whatever columns its
+    // version has. No table yet is an error of its own, harmless outside a transaction.
+    if (!Run(query, "SELECT row_to_json(s)::text FROM corvel_history_schema s")) {
+      if (query.lastError().nativeErrorCode() == QLatin1String(UNDEFINED_TABLE)) return 0;
+      error = Fail("cannot be read", query.lastError().text());
+      return std::nullopt;
+    }
+    int found = 0;
+    beforeChains = 0;
+    while (query.next()) {
+      const QJsonObject row = QJsonDocument::fromJson(query.value(0).toString().toUtf8()).object();
+      found = std::max(found, row.value(QStringLiteral("version")).toInt());
+      beforeChains = std::max<std::int64_t>(beforeChains,
+                                            row.value(QStringLiteral("before_chains")).toInteger());
+    }
+    if (found == 0) {
+      error = Fail("has no readable schema version: refused, left as it is", {});
+      return std::nullopt;
+    }
+    return found;
+  }
   if (place.kind == HistoryPlace::Kind::Sqlite) {
     // Reading the table list is the first access to the file: a file that is not SQLite, or a
     // damaged one, fails here, before anything is written.
@@ -160,8 +183,9 @@ std::optional<int> HistoryDatabase::SchemaVersion(std::string& error) {
       return std::nullopt;
     }
   } else {
-    // One look up the catalogue's index, where listing the tables would scan it; a query of the
-    // catalogue (not its cache) sees tables another program made a moment ago.
+    // Inside the schema's transaction a failed statement would end it: the catalogue is asked
+    // first (its table, not its cache, which may not show tables another program made a moment
+    // ago).
     if (!Run(query,
              "SELECT count(*) FROM pg_catalog.pg_class WHERE relname = 'corvel_history_schema' "
              "AND relnamespace = (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname = "
@@ -226,7 +250,7 @@ bool HistoryDatabase::ChangeSchema(int from, const QStringList& statements, bool
   }
   // Inside the lock: another program may have done it meanwhile.
   std::string versionError;
-  const auto now = SchemaVersion(versionError);
+  const auto now = SchemaVersion(versionError, true);
   if (!now || *now != from) {
     rollback();
     return true;

@@ -108,7 +108,7 @@ class HistoryDatabase {
   bool Connect(Opening opening, std::string& error);
   // The schema's version (and the records from before chains); 0 when there is none yet.
   // Nullopt with `error` for a file that is not a history and must be left alone.
-  std::optional<int> SchemaVersion(std::string& error);
+  std::optional<int> SchemaVersion(std::string& error, bool inTransaction = false);
   // Runs `statements` in one transaction (under the schema lock on PostgreSQL), unless the
   // version found inside it is no longer `from`: someone else did it meanwhile. `denied`: the
   // role may not.
