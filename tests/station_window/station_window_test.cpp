@@ -69,6 +69,9 @@ struct Fixture {
   std::optional<bool> closeAnswer;
   int namings = 0;
   std::vector<QString> operators;
+  std::optional<std::string> labelsRefusal;
+  std::vector<LabelChoice> labelsUsed;
+  std::vector<SessionRecord> printedAgain;
   StationWindow window{StationControls{
       [this](const QString& path) {
         profilesUsed.push_back(path);
@@ -79,6 +82,16 @@ struct Fixture {
       [this] { ++interrupts; },
       [this] { ++namings; },
       [this](const QString& name) { operators.push_back(name); },
+      [this](const LabelChoice& choice) -> std::optional<std::string> {
+        if (labelsRefusal) return labelsRefusal;
+        labelsUsed.push_back(choice);
+        return std::nullopt;
+      },
+      [](const LabelChoice& choice) -> std::optional<std::string> {
+        if (choice.size.widthMm >= 40) return std::nullopt;
+        return "the label needs 40x20 mm at least";
+      },
+      [this](const SessionRecord& record) { printedAgain.push_back(record); },
   }};
 
   Fixture() {
