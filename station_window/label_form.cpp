@@ -33,6 +33,11 @@ std::optional<QString> ReadLabelForm(const LabelForm& form, LabelChoice& choice)
       return QStringLiteral("Choose the folder the labels are written to.");
     }
     chosen.target = form.toPrinter ? LabelChoice::Target::Printer : LabelChoice::Target::Folder;
+  } else if (form.toPrinter) {
+    // Off keeps the name of the target chosen alone, so that it is the one offered next time.
+    chosen.folder.clear();
+  } else {
+    chosen.printer.clear();
   }
   choice = chosen;
   return std::nullopt;

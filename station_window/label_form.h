@@ -21,7 +21,7 @@ struct LabelForm {
 LabelForm FormOf(const LabelChoice& choice);
 
 // The choice the form makes into `choice`, or why it makes none. A form that is off refuses
-// nothing: its names and a good size are kept for the next time labels are turned on.
+// nothing: the name of its target and a good size are kept for the next time labels are on.
 std::optional<QString> ReadLabelForm(const LabelForm& form, LabelChoice& choice);
 
 // The labels in use in a few words: "off", "printed on labels, 62x29 mm", "written to
