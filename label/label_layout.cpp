@@ -38,15 +38,16 @@ int ModuleDots(double scale, double minimumMm) {
   return steps * MODULE_STEP_DOTS;
 }
 
-// The font's em for a capital height, and the lines it takes.
+// The font's em for a capital height, and the lines it takes: whole dots above the baseline and
+// below it, so that the baseline falls on a dot.
 int PixelSizeFor(int capDots) {
   return CeilDots(capDots / LabelFace::CAP_HEIGHT);
 }
 int LineHeight(int pixelSize) {
-  return CeilDots(pixelSize * (LabelFace::ASCENT + LabelFace::DESCENT));
+  return CeilDots(pixelSize * LabelFace::ASCENT) + CeilDots(pixelSize * LabelFace::DESCENT);
 }
 int DigitsHeight(int pixelSize) {
-  return CeilDots(pixelSize * (LabelFace::DIGIT_TOP + LabelFace::DIGIT_BOTTOM));
+  return CeilDots(pixelSize * LabelFace::DIGIT_TOP) + CeilDots(pixelSize * LabelFace::DIGIT_BOTTOM);
 }
 
 // Every length of the label at one scale (1: the minima), and the page it needs.
