@@ -9,9 +9,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "tests/support/cups_server.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
@@ -359,6 +361,63 @@ TEST(ProvisionLabels, AFailedLabelIsSaidEvenQuietAndLeavesTheTrackerConfigured) 
   EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label ") + label + u'\n'))
       << run.err.toStdString();
   EXPECT_FALSE(run.err.contains(QStringLiteral("configured"))) << "--quiet said more";
+}
+
+// A label printed through a CUPS server of the test's own: the queue takes the job and the
+// report says printed; a queue that cannot take it fails the label alone, with its reason, and
+// the tracker is configured all the same.
+TEST(ProvisionLabels, PrintedOnTheQueueAndAQueueThatCannotTakeItFailsTheLabelAlone) {
+  CupsServer cups;
+  std::string error;
+  ASSERT_TRUE(cups.Start(error)) << error;
+  QTemporaryDir dir;
+  const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("labels"), printed, error)) << error;
+  TrackerSimProcess sim({"--imei", "490154203237518"});
+  ASSERT_TRUE(sim.Started());
+  const QStringList arguments = {"--no-history", "--label-printer", "labels", EXAMPLE_PROFILE,
+                                 Port(sim)};
+  {
+    JobOutput job(printed);
+    const Outcome run = RunProvision(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["label"], "printed");
+    EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label printed\n")));
+    const auto document = job.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(document) << "the job never reached the queue's output";
+    EXPECT_TRUE(document->startsWith("%PDF-"));
+  }
+
+  const struct {
+    const char* name;
+    std::function<bool(std::string&)> make;
+    QStringList arguments;
+    QString label;
+  } cases[] = {
+      {"stopped", [&](std::string& e) { return cups.Stop(QStringLiteral("labels"), e); }, arguments,
+       "failed: the queue labels is stopped"},
+      {"rejecting", [&](std::string& e) { return cups.Reject(QStringLiteral("labels"), e); },
+       arguments, "failed: the queue labels is rejecting jobs"},
+      {"unknown",
+       [](std::string&) { return true; },
+       {"--no-history", "--label-printer", "elsewhere", EXAMPLE_PROFILE, Port(sim)},
+       "failed: no queue elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(cups.AddQueue(QStringLiteral("labels"), printed, error)) << error;
+    ASSERT_TRUE(c.make(error)) << error;
+    const Outcome run = RunProvision(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["result"], "ok");
+    EXPECT_EQ(lines[0]["label"], c.label);
+    EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label ") + c.label + u'\n'))
+        << run.err.toStdString();
+  }
 }
 
 }  // namespace
