@@ -52,7 +52,8 @@ StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames,
   labelGate.onReleased = [this](const SessionRecord& record,
                                 const std::optional<std::string>& label) {
     if (label) window.ShowLabel(record, *label);
-    ForgetEarlierLabels();
+    // Not within the outcome's own call: that may come from the very labels to be forgotten.
+    QTimer::singleShot(0, this, [this] { ForgetEarlierLabels(); });
   };
 }
 
