@@ -100,7 +100,7 @@ struct LabelLayout {
   TextPlace imei;  // Code 128's digits, beneath its bars
 };
 
-// A length in dots, rounded down (a page holds no part of a dot), and back.
+// A length in dots, rounded down (a page has no fraction of a dot), and back.
 int DotsOf(double mm);
 double MmOf(int dots);
 

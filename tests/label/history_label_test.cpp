@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <ostream>
+#include <vector>
 
 #include "tests/support/cups_server.h"
 #include "tests/support/label_reading.h"
@@ -90,13 +91,25 @@ ProvisionedHistory& Provisioned() {
   return history;
 }
 
-// The day the ok record's session started, as the history lists it.
-std::string RecordedDay() {
+// The tracker's records as the history lists them, newest first.
+std::vector<QJsonObject> Records() {
   const Ran listed = Provisioned().History({"--imei", IMEI, "--format", "jsonl"});
+  std::vector<QJsonObject> records;
   for (const QString& line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
-    const QJsonObject record = QJsonDocument::fromJson(line.toUtf8()).object();
-    if (record.value(QStringLiteral("result")).toString() == QLatin1String("ok")) {
-      return record.value(QStringLiteral("started")).toString().left(10).toStdString();
+    records.push_back(QJsonDocument::fromJson(line.toUtf8()).object());
+  }
+  return records;
+}
+
+QString Key(const QJsonObject& record, const char* key) {
+  return record.value(QLatin1String(key)).toString();
+}
+
+// The day the ok record's session started.
+std::string RecordedDay() {
+  for (const QJsonObject& record : Records()) {
+    if (Key(record, "result") == QLatin1String("ok")) {
+      return Key(record, "started").left(10).toStdString();
     }
   }
   return "no ok record listed";
@@ -122,6 +135,10 @@ void ExpectTheOkRecordsLabel(const QByteArray& pdf) {
 
 TEST(HistoryLabel, TheLatestOkRecordsLabelIsWrittenToTheFolder) {
   ASSERT_EQ(Provisioned().Configured().exitCode, 0) << Provisioned().Configured().err.toStdString();
+  const auto records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(Key(records[0], "station"), QStringLiteral("Bench B"));
+  ASSERT_NE(Key(records[0], "result"), QStringLiteral("ok")) << "the newest record is not ok";
   QTemporaryDir folder;
   const Ran run = Provisioned().History({"--label", IMEI, "--label-dir", folder.path()});
   ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
