@@ -35,6 +35,8 @@ namespace {
 const QString TITLE = QStringLiteral("Corvel Station");
 // The log pane keeps a shift's worth of lines; the run's records are kept whole for the export.
 constexpr int LOG_LINES_MAX = 5000;
+const QString LABELS_LOCKED =
+    QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to change the labels.");
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -258,10 +260,7 @@ void StationWindow::ShowLabelsLine() {
 }
 
 QString StationWindow::ChangeLabels(const LabelChoice& choice) {
-  if (Locked()) {
-    return QStringLiteral(
-        "The profile is locked. Unlock it (\"Lock profile\") to change the labels.");
-  }
+  if (Locked()) return LABELS_LOCKED;
   if (controls.useLabels) {
     if (const auto refusal = controls.useLabels(choice)) {
       return QStringLiteral("The labels cannot be used: %1").arg(Q(*refusal));
@@ -276,8 +275,7 @@ QString StationWindow::ChangeLabels(const LabelChoice& choice) {
 
 LabelsDialog* StationWindow::OpenLabelsDialog() {
   if (Locked()) {
-    Tell(QStringLiteral(
-        "The profile is locked. Unlock it (\"Lock profile\") to change the labels."));
+    Tell(LABELS_LOCKED);
     return nullptr;
   }
   auto* dialog = new LabelsDialog(labels, controls.labelFits, this);
