@@ -5,6 +5,9 @@ set(CORVEL_RES ${PROJECT_SOURCE_DIR}/res)
 # The programs and their manual pages.
 install(TARGETS corvel-config corvel-provision corvel-history corvel-station
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The labels' module, loaded by a run that asks for labels from lib/corvel-config beside bin
+# (label/label_module.h).
+install(TARGETS corvel-labels LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvel-config)
 install(FILES ${CORVEL_RES}/man/corvel-config.1 ${CORVEL_RES}/man/corvel-provision.1
               ${CORVEL_RES}/man/corvel-history.1 ${CORVEL_RES}/man/corvel-station.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

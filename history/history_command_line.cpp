@@ -42,14 +42,22 @@ constexpr auto DESCRIPTION =
     "--init-server DB, run by the owner of a PostgreSQL database, makes the history's tables (or "
     "brings a version-1 history to version 2), makes the records append-only (UPDATE and DELETE "
     "refused, TRUNCATE left to the owner alone), and grants each --grant ROLE only what a station "
-    "needs: to connect, insert records and read them. Exit status 0 done, 2 otherwise.";
+    "needs: to connect, insert records and read them. Exit status 0 done, 2 otherwise.\n"
+    "\n"
+    "--label IMEI makes the label of that tracker's latest ok record again (its device ID, "
+    "profile, date and station as recorded) and prints IMEI: printed, IMEI: written to "
+    "DIR/IMEI.pdf or IMEI: failed: the reason. Exit status 0 printed or written, 1 no ok record "
+    "of IMEI or the label failed, 2 a usage error.%2";
 
-// What DB may be in this platform's build.
+// What DB may be in this platform's build, and whether it makes labels.
 #ifdef Q_OS_WIN
+constexpr auto LABEL_TEXT = " Not in the Windows build.";
+constexpr auto LABELS_UNAVAILABLE = "labels are not available in the Windows build";
 constexpr auto DB_TEXT =
     "DB is an SQLite file (default: %LOCALAPPDATA%\\corvel-config\\history.sqlite); PostgreSQL is "
     "not available in the Windows build.";
 #else
+constexpr auto LABEL_TEXT = "";
 constexpr auto DB_TEXT =
     "DB is an SQLite file (default: $XDG_DATA_HOME/corvel-config/history.sqlite) or "
     "postgresql://[user@][host][:port]/dbname, over TLS with "
@@ -91,7 +99,8 @@ std::optional<QString> SinceAsUtcText(const QString& text) {
 HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QString::fromLatin1(DESCRIPTION).arg(QString::fromLatin1(DB_TEXT)));
+      QString::fromLatin1(DESCRIPTION)
+          .arg(QString::fromLatin1(DB_TEXT), QString::fromLatin1(LABEL_TEXT)));
   StandardOptions standard(PROGRAM, parser);
   const QCommandLineOption history(
       QStringLiteral("history"),
@@ -138,10 +147,17 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
       QStringLiteral("grant"),
       QStringLiteral("With --init-server: lets the station role ROLE record (may be repeated)."),
       QStringLiteral("ROLE"));
+  const QCommandLineOption label(
+      QStringLiteral("label"),
+      QStringLiteral("Makes the label of the tracker's latest ok record again, with "
+                     "--label-printer or --label-dir."),
+      QStringLiteral("IMEI"));
+  const LabelChoiceOptions labelOptions;
   for (const auto* option : {&history, &imei, &station, &operatorName, &since, &until, &failed,
-                             &format, &verify, &historyKey, &initServer, &grant}) {
+                             &format, &verify, &historyKey, &initServer, &grant, &label}) {
     parser.addOption(*option);
   }
+  labelOptions.AddTo(parser);
   if (auto reply = standard.Parse(arguments)) {
     return EndedWith<HistoryCommandLine>(std::move(*reply));
   }
@@ -164,6 +180,39 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     }
     return std::nullopt;
   };
+  if (parser.isSet(label) || labelOptions.AnyGiven(parser)) {
+#ifdef Q_OS_WIN
+    return EndedWith<HistoryCommandLine>(
+        standard.Unavailable(QString::fromLatin1(LABELS_UNAVAILABLE)));
+#else
+    if (!parser.isSet(label)) {
+      for (const auto* option : {&labelOptions.printer, &labelOptions.folder, &labelOptions.size}) {
+        if (parser.isSet(*option)) {
+          return refuse(QStringLiteral("--%1 goes with --label").arg(option->names().constFirst()));
+        }
+      }
+    }
+    if (auto refusal = onlyBeside(
+            {&label, &history, &labelOptions.printer, &labelOptions.folder, &labelOptions.size},
+            QStringLiteral("--label"))) {
+      return refuse(*refusal);
+    }
+    if (!IsImei(parser.value(label))) {
+      return refuse(QStringLiteral("--label takes 15 digits, not '%1'").arg(parser.value(label)));
+    }
+    if (auto refusal = labelOptions.Read(parser, line.label)) return refuse(*refusal);
+    if (!line.label.Enabled()) {
+      return refuse(QStringLiteral("--label needs --label-printer NAME or --label-dir DIR"));
+    }
+    if (parser.isSet(history) && parser.value(history).isEmpty()) {
+      return refuse(QStringLiteral("an empty --history DB"));
+    }
+    line.db = parser.value(history);
+    line.labelImei = parser.value(label).toStdString();
+    line.action = HistoryCommandLine::Action::Label;
+    return line;
+#endif
+  }
   if (parser.isSet(initServer)) {
     if (auto refusal = onlyBeside({&initServer, &grant}, QStringLiteral("--init-server"))) {
       return refuse(*refusal);

@@ -4,6 +4,8 @@
 //                  [--since DATE] [--until DATE] [--failed] [--format table|csv|jsonl|html]
 //   corvel-history --verify [--history DB] [--station NAME] [--history-key FILE]
 //   corvel-history --init-server DB [--grant ROLE ...]
+//   corvel-history --label IMEI [--history DB] (--label-printer NAME | --label-dir DIR)
+//                  [--label-size WxH]
 //   corvel-history --help | --version
 #pragma once
 
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "history/history_database.h"
+#include "label/label_choice.h"
 
 namespace corvel {
 
@@ -19,12 +22,14 @@ namespace corvel {
 enum class HistoryFormat { Table, Csv, Jsonl, Html };
 
 struct HistoryCommandLine {
-  enum class Action { List, Verify, InitServer, Help, Version, Refuse };
+  enum class Action { List, Verify, InitServer, Label, Help, Version, Refuse };
   Action action = Action::Refuse;
   QString db;  // empty: the default file
   HistoryFilter filter;
-  QString keyFile;     // --verify: empty for the default key
-  QStringList grants;  // --init-server: the stations' roles
+  QString keyFile;        // --verify: empty for the default key
+  QStringList grants;     // --init-server: the stations' roles
+  std::string labelImei;  // --label: the tracker whose label is made again
+  LabelChoice label;      // --label: where it goes, and its size
   HistoryFormat format = HistoryFormat::Table;
   std::string output;  // help or version text; the reason for a refusal
 };

@@ -78,8 +78,8 @@ RecordStamp StampOf(const ProvisionCommandLine& line) {
   return stamp;
 }
 
-int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,
-             SessionHistory* history) {
+int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input, SessionHistory* history,
+             TrackerLabels* labels) {
   auto steps = StepsFor(input.profile);
   if (!steps) return EXIT_USAGE;  // the rules have passed it: cannot happen
 
@@ -104,6 +104,7 @@ int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,
   plan.quiet = line.quiet;
   plan.history = history;
   plan.stamp = StampOf(line);
+  plan.labels = labels;
 
   FleetRun fleet(std::move(plan), report);
   std::string error;

@@ -9,6 +9,7 @@
 #include "session/device_id_map.h"
 #include "session/session_history.h"
 #include "session/session_record.h"
+#include "session/tracker_labels.h"
 #include "session/tracker_session.h"
 
 namespace corvel {
@@ -30,10 +31,11 @@ DeviceIdLookup LookupIn(const std::optional<DeviceIdMap>& deviceIds);
 // What every record of the run carries: the station's name and the profile's file name.
 RecordStamp StampOf(const ProvisionCommandLine& line);
 
-// Every PORT configured at once until each has ended (Ctrl+C ends them as interrupted), each
-// session recorded in `history` unless it is null. The exit status: 0 every tracker configured or
-// skipped, 1 any failed, EXIT_USAGE when the report or a trace cannot be written.
-int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input,
-             SessionHistory* history);
+// Every PORT configured at once until each has ended (Ctrl+C ends them as interrupted) and each
+// report line is out, each session recorded in `history` and each tracker configured given a
+// label by `labels` unless they are null. The exit status: 0 every tracker configured or skipped,
+// 1 any failed, EXIT_USAGE when the report or a trace cannot be written.
+int RunFleet(const ProvisionCommandLine& line, const ProvisionInput& input, SessionHistory* history,
+             TrackerLabels* labels);
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "session/label_facts.h"
 #include "session/progress_text.h"
 #include "session/report_json.h"
 
@@ -17,7 +18,15 @@ void Progress(const std::string& line) {
 }  // namespace
 
 FleetRun::FleetRun(FleetPlan fleetPlan, QIODevice& reportOut, QObject* parent)
-    : QObject(parent), plan(std::move(fleetPlan)), report(reportOut) {}
+    : QObject(parent),
+      plan(std::move(fleetPlan)),
+      report(reportOut),
+      labelGate(plan.labelWait, this) {
+  labelGate.onReleased = [this](const SessionRecord& record,
+                                const std::optional<std::string>& label) {
+    Released(record, label);
+  };
+}
 
 bool FleetRun::PrepareTraces(std::string& error) {
   traces.clear();
@@ -79,16 +88,25 @@ void FleetRun::Interrupt() {
   for (PortRun* run : runs) {
     if (!run->Finished()) run->Abort("interrupted");
   }
+  // Ctrl+C ends the run now: no report line waits any more for its label.
+  labelGate.Interrupt();
 }
 
 void FleetRun::Finished(const SessionRecord& record) {
   const TrackerReport& tracker = record.report;
-  report.write(ReportLine(tracker));
-  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
   if (tracker.ok && tracker.skipped) ++skipped;
   if (tracker.ok && !tracker.skipped) ++configured;
   if (!tracker.ok || !plan.quiet) Progress(TrackerLine(tracker));
-  if (++finished < runs.size()) return;
+  // The port is free now; only the report line waits for the label.
+  labelGate.Hold(record, plan.labels);
+}
+
+void FleetRun::Released(const SessionRecord& record, const std::optional<std::string>& label) {
+  const TrackerReport& tracker = record.report;
+  report.write(ReportLine(tracker, label));
+  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
+  if (label && (LabelFailed(*label) || !plan.quiet)) Progress(LabelLine(tracker.port, *label));
+  if (++reported < runs.size()) return;
   if (!plan.quiet) Progress(SummaryLine(runs.size(), configured, skipped));
   if (done) done(configured + skipped == runs.size() ? 0 : 1);
 }

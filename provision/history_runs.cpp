@@ -41,10 +41,11 @@ void FinishHistory(const ProvisionCommandLine& line, History* history) {
   }
 }
 
-int RunRecorded(const ProvisionCommandLine& line, const ProvisionInput& input) {
+int RunRecorded(const ProvisionCommandLine& line, const ProvisionInput& input,
+                TrackerLabels* labels) {
   std::unique_ptr<History> history;
   if (!OpenHistory(line, history)) return EXIT_USAGE;
-  const int status = RunFleet(line, input, history.get());
+  const int status = RunFleet(line, input, history.get(), labels);
   FinishHistory(line, history.get());
   return status;
 }

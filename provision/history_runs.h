@@ -9,9 +9,10 @@
 
 namespace corvel {
 
-// The fleet run, every session recorded in the history unless --no-history; EXIT_USAGE when the
-// history cannot be used.
-int RunRecorded(const ProvisionCommandLine& line, const ProvisionInput& input);
+// The fleet run, every session recorded in the history unless --no-history, labels made by
+// `labels` unless it is null; EXIT_USAGE when the history cannot be used.
+int RunRecorded(const ProvisionCommandLine& line, const ProvisionInput& input,
+                TrackerLabels* labels);
 
 // The history, unless --no-history; false (the reason told) when it cannot be used.
 bool OpenHistory(const ProvisionCommandLine& line, std::unique_ptr<History>& history);

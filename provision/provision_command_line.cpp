@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "command_line/standard_options.h"
+#include "label/label_support.h"
 #include "profile/settings_groups.h"
 #include "provision/provision_modes.h"
 #include "provision/provision_options.h"
@@ -53,6 +54,14 @@ constexpr auto DESCRIPTION =
     "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
     "2 when DIR does not exist or is not a folder, or the --sockets FILE is refused.\n"
     "\n"
+    "Labels: with --label-printer NAME (a CUPS queue) or --label-dir DIR every tracker "
+    "configured gets a label (its IMEI as Code 128 and a QR code, its device ID, the profile, the "
+    "date and the station), printed or written as DIR/<imei>.pdf, --label-size WxH millimetres "
+    "(20 to 200 a side, default 62x29; a size the label does not fit is refused with status 2). "
+    "The report line's label says printed, written or failed: <reason> (null without labels and "
+    "for a tracker skipped or failed); it waits for the label 5 s at most, the ports never do. A "
+    "failed label does not change the tracker's result or the exit status.\n"
+    "\n"
     "--sockets FILE gives the hub's sockets the operator's labels: under [sockets], one LABEL = "
     "PLACE line each (LABEL 1-32 letters, digits, spaces, '-', '_' or '.'; PLACE as the station "
     "names the socket without it; whole-line comments start with # or ;). A tracker in a listed "
@@ -74,7 +83,7 @@ constexpr auto PLATFORM =
     "The station learns of USB serial adapters from the registry's serial-device map "
     "(HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM), where their drivers add and remove their COM "
     "ports; a slot is named by the adapter's place on the hub, else by its COM name. --watch-dir "
-    "is not available in the Windows build (status 2). PORT is COM1..COMn.";
+    "is not available in the Windows build (status 2), nor are labels. PORT is COM1..COMn.";
 #else
 constexpr auto HISTORY_PLACES =
     "an SQLite file ($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several "
@@ -83,15 +92,20 @@ constexpr auto HISTORY_PLACES =
     "service file, never from the DB string)";
 constexpr auto PLATFORM =
     "Without --watch-dir the station learns of USB serial adapters from udev's events: without a "
-    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir and a PostgreSQL "
-    "history are refused; PORT is COM1..COMn there.";
+    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir, a PostgreSQL "
+    "history and labels are refused; PORT is COM1..COMn there.";
 #endif
 
 // What this build leaves out, asked for whatever the mode (one line, status 2).
 std::optional<QString> WhatThisBuildLacks(const ProvisionOptions& options,
                                           const QCommandLineParser& parser) {
-  if (WATCHED_FOLDER_IN_THIS_BUILD || !parser.isSet(options.watchDir)) return std::nullopt;
-  return QLatin1String(WATCHED_FOLDER_UNAVAILABLE);
+  if (!WATCHED_FOLDER_IN_THIS_BUILD && parser.isSet(options.watchDir)) {
+    return QLatin1String(WATCHED_FOLDER_UNAVAILABLE);
+  }
+  if (!LABELS_IN_THIS_BUILD && options.labels.AnyGiven(parser)) {
+    return QLatin1String(LABELS_UNAVAILABLE);
+  }
+  return std::nullopt;
 }
 
 // The mode the line asks for, after what every mode shares.
@@ -103,6 +117,8 @@ std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandL
   line.sameDeviceId = parser.isSet(options.sameDeviceId);
   line.quiet = parser.isSet(options.quiet);
   if (auto refusal = options.history.Read(parser, line.history)) return refusal;
+  // A check takes them as it takes the history's, and touches no label either.
+  if (auto refusal = options.labels.Read(parser, line.labels)) return refusal;
   if (parser.isSet(options.check)) return ReadCheck(options, parser, line);
   if (options.StationAsked(parser)) return ReadWatch(options, parser, line);
   return ReadPortsRun(options, parser, line);

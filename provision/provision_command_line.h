@@ -1,23 +1,26 @@
 // corvel-provision's command line:
 //
 //   corvel-provision [--device-ids FILE | --same-device-id] [--report FILE] [--trace DIR] [--quiet]
-//   [HISTORY]
-//                    PROFILE PORT...
+//                    [HISTORY] [LABELS] PROFILE PORT...
 //   corvel-provision --watch [--watch-dir DIR | --sockets FILE] [--include-present]
-//                    [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY] PROFILE
+//                    [--device-ids FILE] [--report FILE] [--trace DIR] [--quiet] [HISTORY]
+//                    [LABELS] PROFILE
 //   corvel-provision --learn-sockets FILE
 //     HISTORY: [--history DB | --no-history] [--station NAME] [--history-key FILE] [--skip-done]
+//     LABELS: [--label-printer NAME | --label-dir DIR] [--label-size WxH]
 //   corvel-provision --check PROFILE [--device-ids FILE]
 //   corvel-provision --list-ports
 //   corvel-provision --help | --version
 // On Windows the history is an SQLite file only (a postgresql:// DB is refused when the history
-// is opened), and --watch-dir is refused: the station watches the USB serial adapters.
+// is opened), and --watch-dir and the labels' options are refused: the station watches the USB
+// serial adapters, and that build makes no labels.
 #pragma once
 
 #include <QStringList>
 #include <string>
 #include <vector>
 
+#include "label/label_choice.h"
 #include "session/history_choice.h"
 
 namespace corvel {
@@ -36,6 +39,7 @@ struct ProvisionCommandLine {
   bool includePresent = false;  // --watch: trackers plugged before the start too
   QString sockets;              // --watch: the sockets' labels; --learn-sockets: where they go
   HistoryChoice history;
+  LabelChoice labels;  // a run or a station: none unless --label-printer or --label-dir
   std::string output;  // help or version text; the reason for a refusal
 };
 

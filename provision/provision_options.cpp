@@ -54,6 +54,7 @@ void ProvisionOptions::AddTo(QCommandLineParser& parser) const {
     parser.addOption(*option);
   }
   history.AddTo(parser);
+  labels.AddTo(parser);
   parser.addPositionalArgument(QStringLiteral("PROFILE"), QStringLiteral("The profile (INI)."));
   parser.addPositionalArgument(
       QStringLiteral("PORT"),

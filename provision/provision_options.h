@@ -4,6 +4,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "label/label_choice.h"
 #include "session/history_choice.h"
 #include "station/watched_folder_support.h"
 
@@ -12,7 +13,8 @@ namespace corvel {
 struct ProvisionOptions {
   ProvisionOptions();
 
-  // Adds the options, the history's, and PROFILE and PORT... to the parser, in the help's order.
+  // Adds the options, the history's, the labels', and PROFILE and PORT... to the parser, in the
+  // help's order.
   void AddTo(QCommandLineParser& parser) const;
   // --watch, or one of the options that only go with it.
   bool StationAsked(const QCommandLineParser& parser) const;
@@ -30,6 +32,7 @@ struct ProvisionOptions {
   const QCommandLineOption sockets;
   const QCommandLineOption learnSockets;
   const HistoryChoiceOptions history;
+  const LabelChoiceOptions labels;
 };
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "command_line/standard_options.h"
+#include "label/label_module.h"
 #include "profile/profile_steps.h"
 #include "provision/fleet_program.h"
 #include "provision/history_runs.h"
@@ -15,8 +16,23 @@
 
 namespace corvel {
 
+namespace {
+
+// Opened before any port or history, so that a size the label does not fit is a usage error.
+bool OpenLabelsOf(const ProvisionCommandLine& line, std::unique_ptr<TrackerLabels>& labels) {
+  if (!line.labels.Enabled()) return true;
+  std::string error;
+  labels = OpenLabels(line.labels, error);
+  if (labels) return true;
+  std::fprintf(stderr, "corvel-provision: %s\n", error.c_str());
+  return false;
+}
+
+}  // namespace
+
 int RunProvisionProgram(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Qt Core alone unless the line asks for labels, whose page needs Qt Gui.
+  const std::unique_ptr<QCoreApplication> application = CommandLineApplication(argc, argv);
   const ProvisionCommandLine line = ParseProvisionCommandLine(QCoreApplication::arguments());
   switch (line.action) {
     case ProvisionCommandLine::Action::Help:
@@ -51,8 +67,13 @@ int RunProvisionProgram(int argc, char** argv) {
     case ProvisionCommandLine::Action::Run: {
       const auto loaded = LoadInput(line);
       if (!loaded) return EXIT_USAGE;
-      if (line.action == ProvisionCommandLine::Action::Watch) return Watch(line, *loaded);
-      return RunRecorded(line, *loaded);
+      // Made before the run and gone after it, before the application.
+      std::unique_ptr<TrackerLabels> labels;
+      if (!OpenLabelsOf(line, labels)) return EXIT_USAGE;
+      if (line.action == ProvisionCommandLine::Action::Watch) {
+        return Watch(line, *loaded, labels.get());
+      }
+      return RunRecorded(line, *loaded, labels.get());
     }
   }
   return EXIT_USAGE;

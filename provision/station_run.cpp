@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "session/label_facts.h"
 #include "session/progress_text.h"
 #include "session/report_json.h"
 #include "station/station_text.h"
@@ -15,12 +16,21 @@ void Progress(const std::string& line) {
 
 }  // namespace
 
-StationRun::StationRun(StationPlan plan, QIODevice& reportOut, bool quietRun, QObject* parent)
+StationRun::StationRun(StationPlan plan, QIODevice& reportOut, bool quietRun,
+                       TrackerLabels* trackerLabels, std::chrono::milliseconds labelWait,
+                       QObject* parent)
     : QObject(parent),
       watched(plan.watchDir),
       station(std::move(plan), this),
       report(reportOut),
-      quiet(quietRun) {}
+      quiet(quietRun),
+      labels(trackerLabels),
+      labelGate(labelWait, this) {
+  labelGate.onReleased = [this](const SessionRecord& record,
+                                const std::optional<std::string>& label) {
+    Released(record, label);
+  };
+}
 
 bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
   done = std::move(whenDone);
@@ -49,7 +59,7 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
   station.onWatchLost = [this](const std::string& reason) {
     Progress("corvel-provision: " + reason + "; ending once the sessions running have finished");
     lost = true;
-    if (station.Running() == 0) End();
+    EndIfLost();
   };
   if (!station.Start(error)) return false;
   Progress(std::string("corvel-provision: station ready, watching ") +
@@ -60,20 +70,34 @@ bool StationRun::Start(std::function<void(int)> whenDone, std::string& error) {
 
 void StationRun::Interrupt() {
   station.Interrupt();
+  labelGate.Interrupt();
   End();
 }
 
 void StationRun::Finished(const SessionRecord& record) {
   const TrackerReport& tracker = record.report;
-  report.write(ReportLine(tracker));
-  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
   (!tracker.ok ? failed : tracker.skipped ? skipped : configured) += 1;
   if (!tracker.ok || !quiet) {
     TrackerReport shown = tracker;
     shown.port = tracker.slot.value_or(tracker.port);
     Progress(TrackerLine(shown));
   }
-  if (lost && station.Running() == 0) End();
+  // The slot is free for the next tracker at once; only the report line waits for the label.
+  labelGate.Hold(record, labels);
+}
+
+void StationRun::Released(const SessionRecord& record, const std::optional<std::string>& label) {
+  const TrackerReport& tracker = record.report;
+  report.write(ReportLine(tracker, label));
+  if (auto* file = qobject_cast<QFileDevice*>(&report)) file->flush();
+  if (label && (LabelFailed(*label) || !quiet)) {
+    Progress(LabelLine(tracker.slot.value_or(tracker.port), *label));
+  }
+  EndIfLost();
+}
+
+void StationRun::EndIfLost() {
+  if (lost && station.Running() == 0 && labelGate.Held() == 0) End();
 }
 
 void StationRun::End() {

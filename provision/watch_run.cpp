@@ -16,7 +16,7 @@
 
 namespace corvel {
 
-int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
+int Watch(const ProvisionCommandLine& line, const ProvisionInput& input, TrackerLabels* labels) {
   auto steps = StepsFor(input.profile);
   if (!steps) return EXIT_USAGE;
 #ifndef Q_OS_WIN
@@ -59,7 +59,7 @@ int Watch(const ProvisionCommandLine& line, const ProvisionInput& input) {
   plan.history = history.get();
   plan.stamp = StampOf(line);
 
-  StationRun station(std::move(plan), report, line.quiet);
+  StationRun station(std::move(plan), report, line.quiet, labels);
   int status = 1;
   std::string error;
   const bool started = station.Start(

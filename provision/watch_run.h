@@ -7,7 +7,7 @@
 namespace corvel {
 
 // The station, until Ctrl+C (or its folder goes away), each session recorded in the history
-// unless --no-history.
-int Watch(const ProvisionCommandLine& line, const ProvisionInput& input);
+// unless --no-history, each tracker configured given a label by `labels` unless it is null.
+int Watch(const ProvisionCommandLine& line, const ProvisionInput& input, TrackerLabels* labels);
 
 }  // namespace corvel

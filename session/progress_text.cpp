@@ -40,6 +40,10 @@ std::string TrackerLine(const TrackerReport& report) {
   return report.port + ": failed at " + report.failedStep + ": " + report.reason;
 }
 
+std::string LabelLine(std::string_view port, std::string_view outcome) {
+  return std::string(port) + ": label " + std::string(outcome);
+}
+
 std::string SummaryLine(std::size_t trackers, std::size_t configured, std::size_t skipped) {
   return Count(trackers, "tracker", "trackers") + ": " + std::to_string(configured) +
          " configured, " + (skipped > 0 ? std::to_string(skipped) + " skipped, " : "") +

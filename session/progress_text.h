@@ -21,6 +21,8 @@ std::string StepLine(std::string_view port, const StepReport& step);
 std::string TrackerLine(const TrackerReport& report);
 // "/dev/ttyUSB0: configured (13 steps, 412 ms)", "/dev/ttyUSB0: skipped: IMEI ... has these
 // settings already" or "/dev/ttyUSB0: failed at apn: no reply ..."
+// "/dev/ttyUSB0: label printed", "/dev/ttyUSB0: label failed: the queue labels is stopped"
+std::string LabelLine(std::string_view port, std::string_view outcome);
 // "3 trackers: 2 configured, 1 failed"; skipped ones, when any: "3 trackers: 1 configured,
 // 1 skipped, 1 failed"
 std::string SummaryLine(std::size_t trackers, std::size_t configured, std::size_t skipped = 0);

@@ -19,7 +19,7 @@ QString Result(bool ok) {
 
 }  // namespace
 
-QByteArray ReportLine(const TrackerReport& report) {
+QByteArray ReportLine(const TrackerReport& report, const std::optional<std::string>& label) {
   QJsonArray steps;
   for (const StepReport& step : report.steps) {
     steps.append(QJsonObject{
@@ -35,6 +35,7 @@ QByteArray ReportLine(const TrackerReport& report) {
       {QStringLiteral("result"), Text(ResultWord(report))},
       {QStringLiteral("steps"), steps},
       {QStringLiteral("ms"), static_cast<qint64>(report.ms.count())},
+      {QStringLiteral("label"), label ? QJsonValue(Text(*label)) : QJsonValue()},
   };
   if (report.slot) {
     object.insert(QStringLiteral("slot"), Text(*report.slot));

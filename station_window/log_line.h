@@ -4,6 +4,7 @@
 // same spreadsheet as `corvel-history --format csv`.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "session/session_record.h"
@@ -13,5 +14,9 @@ namespace corvel {
 // The log pane's line: "14:03:22  hub-3  356938035643809  configured" (local time of the end),
 // with the failed step and reason after a failure.
 std::string LogLine(const SessionRecord& record);
+// The tracker's label: "14:03:25  hub-3  356938035643809  label printed" or "... label failed:
+// the queue labels is stopped" (local time `at`, when the outcome came in).
+std::string LabelLogLine(const SessionRecord& record, const std::string& outcome,
+                         std::chrono::system_clock::time_point at);
 
 }  // namespace corvel

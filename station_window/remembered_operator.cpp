@@ -1,15 +1,11 @@
 #include "station_window/remembered_operator.h"
 
-#include <QSettings>
+#include "station_window/station_settings.h"
 
 namespace corvel {
 namespace {
 
 const QString OPERATOR_KEY = QStringLiteral("operator/name");
-
-QSettings StationSettings() {
-  return QSettings(QStringLiteral("corvel-config"), QStringLiteral("corvel-station"));
-}
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // The last operator named at this station, kept for the next start, where the "Operator" dialog
-// offers it. In the user's settings: QSettings "corvel-config" / "corvel-station" (on Linux
-// $XDG_CONFIG_HOME/corvel-config/corvel-station.conf).
+// offers it, in the station's settings (station_window/station_settings.h).
 #pragma once
 
 #include <QString>

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "label/label_module.h"
 #include "profile/profile_file.h"
 #include "profile/profile_steps.h"
 #include "session/device_id_map_file.h"
@@ -14,6 +15,7 @@
 #include "station/socket_names_file.h"
 #include "station/station.h"
 #include "station_window/profile_summary.h"
+#include "station_window/remembered_labels.h"
 #include "station_window/remembered_operator.h"
 #include "station_window/socket_naming_dialog.h"
 
@@ -25,7 +27,8 @@ constexpr std::chrono::milliseconds HISTORY_FINISH_WAIT{3000};
 
 }  // namespace
 
-StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames)
+StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames,
+                       std::unique_ptr<TrackerLabels> commandLineLabels)
     : line(std::move(commandLine)),
       window(StationControls{
           [this](const QString& path) { return UseProfile(path); },
@@ -40,8 +43,19 @@ StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames)
           commandLine.watchDir.isEmpty() ? std::function<void()>([this] { NameSockets(); })
                                          : std::function<void()>(),
           [this](const QString& name) { SetOperator(name); },
+          [this](const LabelChoice& choice) { return UseLabels(choice); },
+          [](const LabelChoice& choice) { return LabelFits(choice); },
+          [this](const SessionRecord& record) { labelGate.Hold(record, LabelsInUse()); },
       }),
-      sockets(std::move(socketNames)) {}
+      sockets(std::move(socketNames)) {
+  if (line.labels) labels.push_back({{}, std::move(commandLineLabels)});
+  labelGate.onReleased = [this](const SessionRecord& record,
+                                const std::optional<std::string>& label) {
+    if (label) window.ShowLabel(record, *label);
+    // Not within the outcome's own call: that may come from the very labels to be forgotten.
+    QTimer::singleShot(0, this, [this] { ForgetEarlierLabels(); });
+  };
+}
 
 StationApp::~StationApp() = default;
 
@@ -49,6 +63,7 @@ void StationApp::Start() {
   // The whole screen for the wall; the size stands where no window manager maximises it.
   if (const QScreen* screen = window.screen()) window.resize(screen->availableGeometry().size());
   window.showMaximized();
+  StartLabels();
   if (!line.history.operatorName.isEmpty()) {
     window.ChangeOperator(line.history.operatorName);
     UseStartingProfile();
@@ -76,6 +91,62 @@ void StationApp::SetOperator(const QString& name) {
   RecordStamp stamp = station->Stamp();
   stamp.operatorName = name.toStdString();
   station->SetRecordStamp(std::move(stamp));
+}
+
+void StationApp::StartLabels() {
+  if (line.labels) {
+    window.ShowLabelsInUse(*line.labels);
+    return;
+  }
+  std::optional<LabelChoice> remembered = RememberedLabels();
+  if (!remembered) return;
+  std::unique_ptr<TrackerLabels> opened;
+  if (remembered->Enabled()) {
+    std::string error;
+    opened = OpenLabels(*remembered, error);
+    if (!opened) {
+      window.ShowNotice("Labels are off: " + error);
+      remembered->target = LabelChoice::Target::None;
+    }
+  }
+  labels.push_back({{}, std::move(opened)});
+  window.ShowLabelsInUse(*remembered);
+}
+
+std::optional<std::string> StationApp::UseLabels(const LabelChoice& choice) {
+  std::unique_ptr<TrackerLabels> opened;
+  if (choice.Enabled()) {
+    std::string error;
+    opened = OpenLabels(choice, error);
+    if (!opened) return error;
+  }
+  labels.push_back({std::chrono::system_clock::now(), std::move(opened)});
+  RememberLabels(choice);
+  ForgetEarlierLabels();
+  return std::nullopt;
+}
+
+std::optional<std::string> StationApp::LabelFits(const LabelChoice& choice) {
+  std::string error;
+  if (OpenLabels(choice, error)) return std::nullopt;
+  return error;
+}
+
+TrackerLabels* StationApp::LabelsInUse() const {
+  return labels.empty() ? nullptr : labels.back().labels.get();
+}
+
+TrackerLabels* StationApp::LabelsFor(std::chrono::system_clock::time_point started) const {
+  for (auto used = labels.rbegin(); used != labels.rend(); ++used) {
+    if (used->since <= started) return used->labels.get();
+  }
+  return nullptr;
+}
+
+void StationApp::ForgetEarlierLabels() {
+  if (labels.size() < 2 || labelGate.Held() > 0) return;
+  if (station && station->Running() > 0) return;
+  labels.erase(labels.begin(), labels.end() - 1);
 }
 
 void StationApp::Finish() {
@@ -164,7 +235,10 @@ ProfileUse StationApp::UseProfile(const QString& path) {
     }
     window.ShowSlot(state);
   };
-  station->onSessionFinished = [this](const SessionRecord& record) { window.ShowFinished(record); };
+  station->onSessionFinished = [this](const SessionRecord& record) {
+    window.ShowFinished(record);
+    labelGate.Hold(record, LabelsFor(record.report.started));
+  };
   station->onNotice = [this](const std::string& notice) { window.ShowNotice(notice); };
   station->onDeviceIdCheckSkipped = [this](const std::string& slot) {
     window.ShowNotice(DeviceIdCheckSkippedLine(slot));

@@ -5,6 +5,7 @@
 #include "command_line/program_arguments.h"
 #include "command_line/standard_options.h"
 #include "history/history_place.h"
+#include "label/label_support.h"
 #include "station/watched_folder_support.h"
 
 namespace corvel {
@@ -45,11 +46,13 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
       QStringLiteral("Gives a profile's device_id to every tracker: they are then one device to "
                      "the tracking server. Without it such a profile is refused."));
   const HistoryChoiceOptions historyOptions;
+  const LabelChoiceOptions labelOptions;
   for (const QCommandLineOption& option :
        {watchDir, sockets, includePresent, deviceIds, sameDeviceId}) {
     parser.addOption(option);
   }
   historyOptions.AddTo(parser);
+  labelOptions.AddTo(parser);
   parser.addPositionalArgument(
       QStringLiteral("PROFILE"),
       QStringLiteral("The profile every tracker is given. Without it the window asks for one."),
@@ -61,6 +64,9 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   if (!WATCHED_FOLDER_IN_THIS_BUILD && parser.isSet(watchDir)) {
     return EndedWith<StationCommandLine>(
         standard.Unavailable(QLatin1String(WATCHED_FOLDER_UNAVAILABLE)));
+  }
+  if (!LABELS_IN_THIS_BUILD && labelOptions.AnyGiven(parser)) {
+    return EndedWith<StationCommandLine>(standard.Unavailable(QLatin1String(LABELS_UNAVAILABLE)));
   }
   const auto refuse = [&standard](const QString& reason) {
     return EndedWith<StationCommandLine>(standard.Refusal(reason));
@@ -84,6 +90,11 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   if (const auto unavailable = HistoryKindUnavailable(line.history.db)) {
     return EndedWith<StationCommandLine>(
         standard.Unavailable(QString::fromStdString(*unavailable)));
+  }
+  if (labelOptions.AnyGiven(parser)) {
+    LabelChoice chosen;
+    if (const auto refusal = labelOptions.Read(parser, chosen)) return refuse(*refusal);
+    line.labels = chosen;
   }
   if (!positional.isEmpty()) line.profile = positional.first();
   line.watchDir = parser.value(watchDir);

@@ -4,7 +4,8 @@
 //   corvel-station [--watch-dir DIR | --sockets FILE] [--include-present]
 //                  [--device-ids FILE | --same-device-id]
 //                  [--history DB | --no-history] [--history-key FILE] [--station NAME]
-//                  [--skip-done] [PROFILE]
+//                  [--skip-done] [--label-printer NAME | --label-dir DIR] [--label-size WxH]
+//                  [PROFILE]
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "label/label_choice.h"
 #include "session/history_choice.h"
 
 namespace corvel {
@@ -26,6 +28,9 @@ struct StationCommandLine {
   QString deviceIds;          // empty: none
   bool sameDeviceId = false;  // a profile's device_id for every tracker, as meant
   HistoryChoice history;
+  // The labels' options, when any was given: the labels of this run, and the first value of
+  // Options > Labels...; none: those remembered from the last run.
+  std::optional<LabelChoice> labels;
   std::string output;  // help or version text; the reason for a refusal
 };
 

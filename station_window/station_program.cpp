@@ -5,6 +5,7 @@
 
 #include "command_line/program_arguments.h"
 #include "command_line/standard_options.h"
+#include "label/label_module.h"
 #include "station/socket_names_file.h"
 #include "station_window/station_app.h"
 #include "station_window/station_command_line.h"
@@ -28,7 +29,18 @@ int RunStationProgram(int argc, char** argv, const std::function<void(StationWin
   QApplication::setApplicationName(QStringLiteral("corvel-station"));
   QApplication::setDesktopFileName(QStringLiteral("corvel-station"));
   QApplication::setWindowIcon(StationIcon());
-  StationApp app(std::move(line), std::move(sockets));
+  // Labels the command line asks for are opened before any window: a size the label does not fit
+  // is a usage error.
+  std::unique_ptr<TrackerLabels> labels;
+  if (line.labels && line.labels->Enabled()) {
+    std::string error;
+    labels = OpenLabels(*line.labels, error);
+    if (!labels) {
+      std::fprintf(stderr, "corvel-station: %s\n", error.c_str());
+      return REFUSED_LINE_STATUS;
+    }
+  }
+  StationApp app(std::move(line), std::move(sockets), std::move(labels));
   if (beforeRun) beforeRun(app.Window());
   app.Start();
   const int status = QApplication::exec();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -21,9 +22,13 @@
 
 #include "history/delivery_page.h"
 #include "history/history_record.h"
+#include "label/label_support.h"
+#include "station_window/label_form.h"
+#include "station_window/labels_dialog.h"
 #include "station_window/operator_dialog.h"
 #include "station_window/plain_label.h"
 #include "station_window/tile_wall.h"
+#include "station_window/tile_widget.h"
 
 namespace corvel {
 namespace {
@@ -31,6 +36,8 @@ namespace {
 const QString TITLE = QStringLiteral("Corvel Station");
 // The log pane keeps a shift's worth of lines; the run's records are kept whole for the export.
 constexpr int LOG_LINES_MAX = 5000;
+const QString LABELS_LOCKED =
+    QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to change the labels.");
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -100,6 +107,11 @@ void StationWindow::BuildActions() {
   bellAction->setCheckable(true);
   bellAction->setChecked(false);
 
+  labelsAction = new QAction(QStringLiteral("&Labels..."), this);
+  labelsAction->setObjectName(QStringLiteral("labelsAction"));
+  labelsAction->setVisible(LABELS_IN_THIS_BUILD);
+  connect(labelsAction, &QAction::triggered, this, &StationWindow::OpenLabelsDialog);
+
   auto* quit = new QAction(QStringLiteral("&Quit"), this);
   quit->setShortcut(QKeySequence::Quit);
   connect(quit, &QAction::triggered, this, &QWidget::close);
@@ -117,6 +129,7 @@ void StationWindow::BuildActions() {
   station->addAction(quit);
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   options->addAction(bellAction);
+  options->addAction(labelsAction);
 
   QToolBar* bar = addToolBar(QStringLiteral("Station"));
   bar->setObjectName(QStringLiteral("stationToolBar"));
@@ -148,6 +161,9 @@ void StationWindow::BuildLayout() {
   column->addWidget(groupsLine);
   historyLine = PlainLabel(central, 10, false);
   column->addWidget(historyLine);
+  labelsLine = PlainLabel(central, 10, false);
+  labelsLine->setVisible(LABELS_IN_THIS_BUILD);
+  column->addWidget(labelsLine);
   problemsLine = PlainLabel(central, 11, true);
   problemsLine->setWordWrap(true);
   problemsLine->setStyleSheet(QStringLiteral("color: #8b0000;"));
@@ -177,6 +193,10 @@ void StationWindow::BuildLayout() {
   column->addLayout(countersRow);
 
   wall = new TileWall;
+  wall->onTileMenu = [this](TileWidget& tile, const QPoint& at) {
+    const std::unique_ptr<QMenu> menu = TileMenu(tile.State().slot);
+    if (!menu->isEmpty()) menu->exec(at);
+  };
   auto* scroll = new QScrollArea(central);
   scroll->setWidget(wall);
   scroll->setWidgetResizable(true);
@@ -199,6 +219,7 @@ void StationWindow::BuildLayout() {
   profileLine->setText(QStringLiteral("No profile: choose one (Station > Choose profile...)"));
   groupsLine->setText(QStringLiteral("Nothing is watched until a profile is in use."));
   historyLine->clear();
+  ShowLabelsLine();
 }
 
 void StationWindow::ShowSlot(const SlotState& state) {
@@ -223,6 +244,85 @@ void StationWindow::ShowWatchLost(const std::string& reason) {
   problemsLine->setText(QStringLiteral("Not watching any more: %1").arg(Q(reason)));
   problemsLine->show();
   log->appendPlainText(Q(reason));
+}
+
+void StationWindow::ShowLabel(const SessionRecord& record, const std::string& outcome) {
+  log->appendPlainText(Q(LabelLogLine(record, outcome, std::chrono::system_clock::now())));
+  wall->ShowLabel(record.report.slot.value_or(record.report.port), record.report.started, outcome);
+}
+
+void StationWindow::ShowLabelsInUse(const LabelChoice& choice) {
+  labels = choice;
+  ShowLabelsLine();
+}
+
+void StationWindow::ShowLabelsLine() {
+  labelsLine->setText(QStringLiteral("Labels: %1").arg(LabelChoiceText(labels)));
+}
+
+QString StationWindow::ChangeLabels(const LabelChoice& choice) {
+  if (Locked()) return LABELS_LOCKED;
+  if (controls.useLabels) {
+    if (const auto refusal = controls.useLabels(choice)) {
+      return QStringLiteral("The labels cannot be used: %1").arg(Q(*refusal));
+    }
+  }
+  labels = choice;
+  ShowLabelsLine();
+  log->appendPlainText(QStringLiteral("Labels: %1, for the trackers plugged in from now on")
+                           .arg(LabelChoiceText(labels)));
+  return {};
+}
+
+LabelsDialog* StationWindow::OpenLabelsDialog() {
+  if (Locked()) {
+    Tell(LABELS_LOCKED);
+    return nullptr;
+  }
+  auto* dialog = new LabelsDialog(labels, controls.labelFits, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    const QString refusal = ChangeLabels(dialog->Choice());
+    if (!refusal.isEmpty()) Tell(refusal);
+  });
+  dialog->open();
+  return dialog;
+}
+
+const SessionRecord* StationWindow::ConfiguredRecordOf(const std::string& slot) const {
+  const TileWidget* tile = wall->Tile(slot);
+  if (tile == nullptr || tile->State().phase != SlotPhase::Configured) return nullptr;
+  for (auto record = records.rbegin(); record != records.rend(); ++record) {
+    if (record->report.slot == slot && record->report.started == tile->State().started) {
+      return &*record;
+    }
+  }
+  return nullptr;
+}
+
+QString StationWindow::PrintLabelAgain(const std::string& slot) {
+  if (!labels.Enabled()) {
+    return QStringLiteral("Labels are off: turn them on in Options > Labels... first.");
+  }
+  const SessionRecord* record = ConfiguredRecordOf(slot);
+  if (record == nullptr) {
+    return QStringLiteral("Only the label of a tracker configured here can be printed again.");
+  }
+  if (controls.printLabelAgain) controls.printLabelAgain(*record);
+  return {};
+}
+
+std::unique_ptr<QMenu> StationWindow::TileMenu(const std::string& slot) {
+  auto menu = std::make_unique<QMenu>(this);
+  if (LABELS_IN_THIS_BUILD) {
+    QAction* again = menu->addAction(QStringLiteral("Print label &again"));
+    again->setEnabled(labels.Enabled() && ConfiguredRecordOf(slot) != nullptr);
+    connect(again, &QAction::triggered, this, [this, slot] {
+      const QString refusal = PrintLabelAgain(slot);
+      if (!refusal.isEmpty()) Tell(refusal);
+    });
+  }
+  return menu;
 }
 
 void StationWindow::AskForProfile() {
@@ -392,6 +492,7 @@ void StationWindow::ShowLock() {
   operatorAction->setEnabled(!locked);
   nameSocketsAction->setEnabled(!locked);
   bellAction->setEnabled(!locked);
+  labelsAction->setEnabled(!locked);
   lockBadge->setText(locked
                          ? QStringLiteral("LOCKED: profile, operator and options cannot be changed")
                          : QStringLiteral("Unlocked"));
@@ -440,7 +541,9 @@ void StationWindow::ShowCounters() {
 
 QString StationWindow::HeaderText() const {
   QStringList lines{profileLine->text(), operatorLine->text(), groupsLine->text(),
-                    historyLine->text(), lockBadge->text()};
+                    historyLine->text()};
+  if (labelsLine->isVisibleTo(this)) lines << labelsLine->text();
+  lines << lockBadge->text();
   if (problemsLine->isVisibleTo(this)) lines << problemsLine->text();
   if (pausedBanner->isVisibleTo(this)) lines << pausedBanner->text();
   return lines.join(QLatin1Char('\n'));

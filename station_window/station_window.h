@@ -4,25 +4,30 @@
 //
 //   Station.onSlotChanged ─► ShowSlot ─► the tile        operator ─► menu/toolbar ─► controls
 //   Station.onSessionFinished ─► ShowFinished ─► counters, log line, bell, the run's records
+//   a label's outcome ─► ShowLabel ─► log line, the tile (a warning when it failed)
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "label/label_choice.h"
 #include "station/slot_state.h"
 #include "station_window/log_line.h"
 #include "station_window/shift_counters.h"
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 
 namespace corvel {
 
+class LabelsDialog;
 class TileWall;
 
 // What using a profile came to: nothing in `problems` and the station watches with it, or the
@@ -43,6 +48,13 @@ struct StationControls {
   std::function<void()> nameSockets;
   // A new operator: the records of sessions started from now on name them.
   std::function<void(const QString& name)> setOperator;
+  // The labels of the sessions started from now on; the reason when `choice` cannot be used.
+  std::function<std::optional<std::string>(const LabelChoice& choice)> useLabels;
+  // Why `choice` would make no readable label (its size), for the dialog as the size is typed.
+  std::function<std::optional<std::string>(const LabelChoice& choice)> labelFits;
+  // The label of a configured tracker made again from its record; its outcome comes back
+  // through ShowLabel.
+  std::function<void(const SessionRecord& record)> printLabelAgain;
 };
 
 class StationWindow final : public QMainWindow {
@@ -57,6 +69,12 @@ class StationWindow final : public QMainWindow {
   void ShowNotice(const std::string& line);
   // The station stopped watching (its folder went away).
   void ShowWatchLost(const std::string& reason);
+  // The outcome of a finished session's label (made at its end or again): a log line, and on its
+  // tile while the tile shows that session.
+  void ShowLabel(const SessionRecord& record, const std::string& outcome);
+  // The labels in use from the start (the command line's, else those remembered): the header,
+  // and the first value of "Labels...".
+  void ShowLabelsInUse(const LabelChoice& choice);
 
   // The file dialog; a cancelled one leaves everything as it was.
   void AskForProfile();
@@ -75,6 +93,18 @@ class StationWindow final : public QMainWindow {
   QString ChangeOperator(const QString& name);
   // Who is working the station; empty while nobody is named.
   const QString& Operator() const { return operatorName; }
+  // Uses `choice` for the sessions started from now on unless the lock forbids it or it cannot be
+  // used; the refusal shown to the operator, or empty when it was taken.
+  QString ChangeLabels(const LabelChoice& choice);
+  // "Labels..." opened over the window, as the menu opens it; null when the lock refuses it (the
+  // refusal told). OK takes its choice through ChangeLabels.
+  LabelsDialog* OpenLabelsDialog();
+  const LabelChoice& Labels() const { return labels; }
+  // "Print label again" for the tracker on `slot`'s tile: the refusal shown to the operator, or
+  // empty when its label was asked for.
+  QString PrintLabelAgain(const std::string& slot);
+  // The tile's context menu as a right click (or the menu key) opens it.
+  std::unique_ptr<QMenu> TileMenu(const std::string& slot);
   // The run's records by the file's extension: .csv, .html (.htm) the delivery report, else JSON
   // Lines.
   bool ExportReport(const QString& path, QString& error);
@@ -117,18 +147,23 @@ class StationWindow final : public QMainWindow {
   // in the passive ("the profile can be changed").
   std::optional<QString> RefusedWhileLockedOrBusy(const QString& toDo, const QString& done) const;
   void ExportWithDialog();
+  void ShowLabelsLine();
+  // The record of the configured tracker `slot`'s tile shows; null for any other tile.
+  const SessionRecord* ConfiguredRecordOf(const std::string& slot) const;
 
   StationControls controls;
   ShiftCounters counters{ShiftCounters::Clock::now()};
   std::vector<SessionRecord> records;
   QString profileName;
   QString operatorName;
+  LabelChoice labels;
 
   TileWall* wall = nullptr;
   QLabel* profileLine = nullptr;
   QLabel* operatorLine = nullptr;
   QLabel* groupsLine = nullptr;
   QLabel* historyLine = nullptr;
+  QLabel* labelsLine = nullptr;
   QLabel* lockBadge = nullptr;
   QLabel* problemsLine = nullptr;
   QLabel* pausedBanner = nullptr;
@@ -146,6 +181,7 @@ class StationWindow final : public QMainWindow {
   QAction* pauseAction = nullptr;
   QAction* resetAction = nullptr;
   QAction* bellAction = nullptr;
+  QAction* labelsAction = nullptr;
   QTimer perHourTimer{this};
 };
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "session/label_facts.h"
+
 namespace corvel {
 namespace {
 
@@ -42,7 +44,8 @@ std::string SessionTimeText(std::chrono::milliseconds elapsed) {
   return text;
 }
 
-TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point now) {
+TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point now,
+                const std::optional<std::string>& label) {
   TileView view;
   view.slot = state.slot;
   if (state.imei) view.imei = "IMEI " + *state.imei;
@@ -89,6 +92,13 @@ TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point no
       view.detail = "unplug it";
       view.state = "configured";
       view.progress = view.progressMax;
+      if (label && LabelFailed(*label)) {
+        view.warning = true;
+        view.detail = "\u26A0 label " + *label;  // ⚠
+        view.state += ", label " + *label;
+      } else if (label) {
+        view.detail = "label " + *label + ", unplug it";
+      }
       break;
     case SlotPhase::Failed:
       view.tone = TileTone::Bad;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "station/slot_state.h"
@@ -23,8 +24,10 @@ struct TileView {
   std::string headline;  // "CONFIGURED", "FAILED", "SKIPPED", "RUNNING", "WAITING", "EMPTY"
   std::string imei;      // "IMEI 356938035643809", empty until known
   std::string deviceId;  // "ID 12345678901", empty when none
-  std::string
-      detail;  // the step being sent, the failed step and reason, or what an empty slot waits for
+  // The step being sent, the failed step and reason, what an empty slot waits for, or the
+  // configured tracker's label.
+  std::string detail;
+  bool warning = false;         // the detail is a warning: the tracker's label failed
   std::size_t progress = 0;     // steps done
   std::size_t progressMax = 0;  // every step of the session; 0: no bar
   std::string elapsed;          // "0:07"; empty while the slot is empty
@@ -34,7 +37,10 @@ struct TileView {
 };
 
 // `now` gives the elapsed time of a session still running; a finished one shows its own time.
-TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point now);
+// `label` is the outcome of a configured tracker's label, once it is in; a failed one is a
+// warning, and the tracker stays configured.
+TileView ViewOf(const SlotState& state, std::chrono::system_clock::time_point now,
+                const std::optional<std::string>& label = std::nullopt);
 
 // "0:07", "12:30", "1:02:03"
 std::string ElapsedText(std::chrono::milliseconds elapsed);

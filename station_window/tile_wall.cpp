@@ -31,6 +31,9 @@ void TileWall::Show(const SlotState& state) {
   auto found = bySlot.find(state.slot);
   if (found == bySlot.end()) {
     auto* tile = new TileWidget(state, this);
+    tile->onContextMenu = [this, tile](const QPoint& at) {
+      if (onTileMenu) onTileMenu(*tile, at);
+    };
     bySlot.emplace(state.slot, tile);
     ordered.insert(std::upper_bound(ordered.begin(), ordered.end(), tile,
                                     [](const TileWidget* a, const TileWidget* b) {
@@ -47,6 +50,11 @@ void TileWall::Show(const SlotState& state) {
   } else {
     ticker.stop();
   }
+}
+
+void TileWall::ShowLabel(const std::string& slot, std::chrono::system_clock::time_point session,
+                         const std::string& outcome) {
+  if (TileWidget* tile = Tile(slot)) tile->ShowLabel(session, outcome);
 }
 
 TileWidget* TileWall::Tile(const std::string& slot) const {

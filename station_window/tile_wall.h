@@ -5,6 +5,8 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,11 +26,17 @@ class TileWall final : public QWidget {
   explicit TileWall(QWidget* parent = nullptr);
 
   void Show(const SlotState& state);
+  // The outcome of the label of `slot`'s session that started at `session`.
+  void ShowLabel(const std::string& slot, std::chrono::system_clock::time_point session,
+                 const std::string& outcome);
   // Null for a slot not seen yet.
   TileWidget* Tile(const std::string& slot) const;
   // In slot-name order.
   const std::vector<TileWidget*>& Tiles() const { return ordered; }
   bool AnyRunning() const;
+
+  // A tile's context menu was asked for.
+  std::function<void(TileWidget& tile, const QPoint& globalPos)> onTileMenu;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -106,12 +107,30 @@ void TileWidget::focusOutEvent(QFocusEvent* event) {
 }
 
 void TileWidget::Show(const SlotState& next, std::chrono::system_clock::time_point now) {
+  // Another session, or the slot emptied: the last one's label is not this one's.
+  if (next.started != state.started || next.phase == SlotPhase::Empty) label.reset();
   state = next;
-  Apply(ViewOf(state, now));
+  Apply(ViewOf(state, now, label));
 }
 
 void TileWidget::Tick(std::chrono::system_clock::time_point now) {
-  if (IsRunning()) Apply(ViewOf(state, now));
+  if (IsRunning()) Apply(ViewOf(state, now, label));
+}
+
+void TileWidget::ShowLabel(std::chrono::system_clock::time_point session,
+                           const std::string& outcome) {
+  if (session != state.started || state.phase == SlotPhase::Empty) return;
+  label = outcome;
+  Apply(ViewOf(state, std::chrono::system_clock::now(), label));
+}
+
+void TileWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (!onContextMenu) {
+    QFrame::contextMenuEvent(event);
+    return;
+  }
+  onContextMenu(event->globalPos());
+  event->accept();
 }
 
 void TileWidget::Apply(const TileView& next) {
@@ -131,6 +150,12 @@ void TileWidget::Apply(const TileView& next) {
     progress->setValue(static_cast<int>(next.progress));
   }
   detail->setToolTip(QString::fromStdString(next.detail));
+  if (next.warning != view.warning || view.slot.empty()) {
+    // On the tile's own colour, which still says configured.
+    detail->setStyleSheet(next.warning ? QStringLiteral("background: #ffe082; color: #3e2a00; "
+                                                        "font-weight: bold; padding: 1px 3px;")
+                                       : QString());
+  }
   if (toneChanged) {
     const TonePalette colours = PaletteOf(next.tone);
     QPalette palette = this->palette();

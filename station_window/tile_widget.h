@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "station_window/tile_view.h"
 
@@ -26,6 +28,12 @@ class TileWidget final : public QFrame {
   void Show(const SlotState& state, std::chrono::system_clock::time_point now);
   // Only the elapsed time of a running session moves; called once a second while it runs.
   void Tick(std::chrono::system_clock::time_point now);
+  // The label's outcome of the session that started at `session`, shown while the tile shows
+  // that session (a failed one as a warning); nothing once another has begun.
+  void ShowLabel(std::chrono::system_clock::time_point session, const std::string& outcome);
+
+  // The tile's context menu was asked for (right click, the menu key), at `globalPos`.
+  std::function<void(const QPoint& globalPos)> onContextMenu;
 
   // Where the state-changed event goes: the accessibility framework (a test listens here, since
   // no accessibility bridge is active on the headless platform). The name-changed event is sent
@@ -42,11 +50,13 @@ class TileWidget final : public QFrame {
   // A thick frame shows which tile has the keyboard focus.
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void Apply(const TileView& next);
 
   SlotState state;
+  std::optional<std::string> label;  // of the session shown
   TileView view;
   QLabel* name = nullptr;
   QLabel* outcome = nullptr;

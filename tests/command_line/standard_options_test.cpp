@@ -143,5 +143,33 @@ TEST(StandardOptions, AWatchedFolderIsRefusedInOneLineWhereTheBuildHasNone) {
   }
 }
 
+// Labels need libzint and libcups: the Windows build refuses each of their options in one line,
+// whichever mode the line asks for; elsewhere the line goes on.
+TEST(StandardOptions, LabelsAreRefusedInOneLineWhereTheBuildHasNone) {
+  const std::string reason = ": labels are not available in the Windows build\n";
+  const struct {
+    std::string program;
+    Outcome outcome;
+  } cases[] = {
+      {"corvel-provision",
+       OutcomeOf(ParseProvisionCommandLine(
+           {"corvel-provision", "--label-printer", "labels", "p.ini", "COM3"}))},
+      {"corvel-provision",
+       OutcomeOf(ParseProvisionCommandLine({"corvel-provision", "--watch", "--label-dir", "labels",
+                                            "--label-size", "62x29", "p.ini"}))},
+      {"corvel-station",
+       OutcomeOf(ParseStationCommandLine({"corvel-station", "--label-dir", "labels", "p.ini"}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(c.outcome.kind, Outcome::Kind::Refuse);
+    EXPECT_EQ(c.outcome.output, c.program + reason);
+#else
+    EXPECT_EQ(c.outcome.kind, Outcome::Kind::Runs) << c.outcome.output;
+#endif
+  }
+}
+
 }  // namespace
 }  // namespace corvel::testing

@@ -9,9 +9,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "tests/support/cups_server.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
@@ -290,6 +292,131 @@ TEST(Provision, AProfileOpenToOthersIsWarnedAboutOnceWhateverTheMode) {
         << c.name << ": " << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].endsWith(QStringLiteral("chmod 600 ") + c.warnedFile))
         << c.name << ": " << warnings[0].toStdString();
+  }
+}
+
+// Labels: each tracker configured has its label, as DIR/<imei>.pdf, and its report line says so;
+// one that failed or was skipped has none and its line says null. The same trackers again with
+// --skip-done get none.
+TEST(ProvisionLabels, EachTrackerConfiguredHasItsLabelInTheFolder) {
+  TrackerSimProcess first({"--imei", "490154203237518"});
+  TrackerSimProcess second({"--imei", "356938035643809"});
+  ASSERT_TRUE(first.Started() && second.Started());
+  QTemporaryDir dir;
+  const QString labels = dir.filePath(QStringLiteral("labels"));
+  ASSERT_TRUE(QDir().mkpath(labels));
+  const QString missing = dir.filePath(QStringLiteral("no-such-port"));
+  const QStringList history = {"--history", dir.filePath("history.sqlite"), "--history-key",
+                               dir.filePath("history.key")};
+
+  const Outcome run =
+      RunProvision(history + QStringList{"--same-device-id", "--label-dir", labels, EXAMPLE_PROFILE,
+                                         Port(first), Port(second), missing});
+  EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+  std::map<QString, QJsonObject> byPort;
+  for (const QJsonObject& line : JsonLines(run.out)) byPort[line["port"].toString()] = line;
+  ASSERT_EQ(byPort.size(), 3u) << run.out.toStdString();
+  for (const TrackerSimProcess* sim : {&first, &second}) {
+    EXPECT_EQ(byPort[Port(*sim)]["result"], "ok");
+    EXPECT_EQ(byPort[Port(*sim)]["label"], "written");
+    EXPECT_TRUE(run.err.contains(Port(*sim) + QStringLiteral(": label written\n")))
+        << run.err.toStdString();
+  }
+  EXPECT_EQ(byPort[missing]["result"], "failed");
+  EXPECT_TRUE(byPort[missing].contains("label") && byPort[missing]["label"].isNull());
+  EXPECT_EQ(QDir(labels).entryList(QDir::Files),
+            (QStringList{"356938035643809.pdf", "490154203237518.pdf"}));
+  QFile pdf(QDir(labels).filePath(QStringLiteral("490154203237518.pdf")));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+
+  ASSERT_TRUE(QFile::remove(pdf.fileName()));
+  const Outcome again =
+      RunProvision(history + QStringList{"--skip-done", "--same-device-id", "--label-dir", labels,
+                                         EXAMPLE_PROFILE, Port(first)});
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  const auto lines = JsonLines(again.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["result"], "skipped");
+  EXPECT_TRUE(lines[0]["label"].isNull());
+  EXPECT_FALSE(pdf.exists());
+  EXPECT_FALSE(again.err.contains(QStringLiteral(": label "))) << again.err.toStdString();
+}
+
+// A label that cannot be made is a failed label: said even with --quiet, as other failures are,
+// and the tracker is configured all the same, the exit status 0.
+TEST(ProvisionLabels, AFailedLabelIsSaidEvenQuietAndLeavesTheTrackerConfigured) {
+  TrackerSimProcess sim({});
+  ASSERT_TRUE(sim.Started());
+  QTemporaryDir dir;
+  const QString gone = dir.filePath(QStringLiteral("gone"));
+  const Outcome run =
+      RunProvision({"--no-history", "--quiet", "--label-dir", gone, EXAMPLE_PROFILE, Port(sim)});
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const auto lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["result"], "ok");
+  const QString label = lines[0]["label"].toString();
+  EXPECT_TRUE(label.startsWith(QStringLiteral("failed: "))) << label.toStdString();
+  EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label ") + label + u'\n'))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("configured"))) << "--quiet said more";
+}
+
+// A label printed through a CUPS server of the test's own: the queue takes the job and the
+// report says printed; a queue that cannot take it fails the label alone, with its reason, and
+// the tracker is configured all the same.
+TEST(ProvisionLabels, PrintedOnTheQueueAndAQueueThatCannotTakeItFailsTheLabelAlone) {
+  CupsServer cups;
+  std::string error;
+  ASSERT_TRUE(cups.Start(error)) << error;
+  QTemporaryDir dir;
+  const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+  ASSERT_TRUE(cups.AddQueue(QStringLiteral("labels"), printed, error)) << error;
+  TrackerSimProcess sim({"--imei", "490154203237518"});
+  ASSERT_TRUE(sim.Started());
+  const QStringList arguments = {"--no-history", "--label-printer", "labels", EXAMPLE_PROFILE,
+                                 Port(sim)};
+  {
+    JobOutput job(printed);
+    const Outcome run = RunProvision(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["label"], "printed");
+    EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label printed\n")));
+    const auto document = job.Wait(std::chrono::seconds(30));
+    ASSERT_TRUE(document) << "the job never reached the queue's output";
+    EXPECT_TRUE(document->startsWith("%PDF-"));
+  }
+
+  const struct {
+    const char* name;
+    std::function<bool(std::string&)> make;
+    QStringList arguments;
+    QString label;
+  } cases[] = {
+      {"stopped", [&](std::string& e) { return cups.Stop(QStringLiteral("labels"), e); }, arguments,
+       "failed: the queue labels is stopped"},
+      {"rejecting", [&](std::string& e) { return cups.Reject(QStringLiteral("labels"), e); },
+       arguments, "failed: the queue labels is rejecting jobs"},
+      {"unknown",
+       [](std::string&) { return true; },
+       {"--no-history", "--label-printer", "elsewhere", EXAMPLE_PROFILE, Port(sim)},
+       "failed: no queue elsewhere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(cups.AddQueue(QStringLiteral("labels"), printed, error)) << error;
+    ASSERT_TRUE(c.make(error)) << error;
+    const Outcome run = RunProvision(c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = JsonLines(run.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["result"], "ok");
+    EXPECT_EQ(lines[0]["label"], c.label);
+    EXPECT_TRUE(run.err.contains(Port(sim) + QStringLiteral(": label ") + c.label + u'\n'))
+        << run.err.toStdString();
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "tests/support/tracker_sim_process.h"
@@ -412,6 +413,31 @@ TEST(Station, SocketNamesAreRefusedByTheirLine) {
   QFile kept(good);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "[sockets]\n1 = pci-0000:00:14.0-usb-0:1.1:1.0-port0\n");
+}
+
+// A station with labels: the tracker configured has its label while the silent one beside it is
+// still running; that one, interrupted, gets none. Each report line says which.
+TEST(StationLabels, ATrackerConfiguredHasItsLabelOneThatFailedHasNone) {
+  Scene scene;
+  QTemporaryDir labels;
+  scene.Start({"--label-dir", labels.path()});
+  scene.Plug("slot-1", {"--imei", IMEI_A});
+  scene.Plug("slot-2", {"--fault", "silence"});
+  scene.WaitForReports(1);
+  ASSERT_TRUE(scene.WaitForErr(QStringLiteral("slot-1: label written\n")))
+      << scene.Err().toStdString();
+  EXPECT_EQ(QDir(labels.path()).entryList(QDir::Files), QStringList{"490154203237518.pdf"});
+  EXPECT_EQ(scene.Finish(), 1) << scene.Err().toStdString();
+
+  std::map<QString, QJsonObject> bySlot;
+  for (const QJsonObject& line : scene.Reports()) bySlot[line["slot"].toString()] = line;
+  ASSERT_EQ(bySlot.size(), 2u);
+  EXPECT_EQ(bySlot["slot-1"]["result"], "ok");
+  EXPECT_EQ(bySlot["slot-1"]["label"], "written");
+  EXPECT_EQ(bySlot["slot-2"]["reason"], "interrupted");
+  EXPECT_TRUE(bySlot["slot-2"].contains("label") && bySlot["slot-2"]["label"].isNull());
+  EXPECT_EQ(QDir(labels.path()).entryList(QDir::Files), QStringList{"490154203237518.pdf"});
+  EXPECT_FALSE(scene.Err().contains(QStringLiteral("slot-2: label")));
 }
 
 }  // namespace

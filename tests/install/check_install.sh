@@ -54,6 +54,21 @@ for program in corvel-config corvel-provision corvel-history corvel-station; do
   fi
 done
 
+# The labels' module is found from the programs' new place: a size the label does not fit is its
+# refusal (status 2), given before any port is opened.
+labels_module=("$prefix"/lib*/corvel-config/corvel-labels.so "$prefix"/lib/*/corvel-config/corvel-labels.so)
+found_module=""
+for module in "${labels_module[@]}"; do [ -f "$module" ] && found_module="$module"; done
+[ -n "$found_module" ] || fail "missing lib/.../corvel-config/corvel-labels.so"
+profile="$(dirname "$0")/../../docs/example-profile.ini"
+set +e
+refusal="$(QT_QPA_PLATFORM=offscreen "$prefix/bin/corvel-provision" --no-history --label-dir "$prefix" \
+             --label-size 20x20 "$profile" /nonexistent/ttyUSB0 2>&1 >/dev/null)"
+refused=$?
+set -e
+[ "$refused" -eq 2 ] && [[ "$refusal" == *"--label-size 20x20: a label must be at least"* ]] ||
+  fail "bin/corvel-provision did not load the labels' module: status $refused, '$refusal'"
+
 for app in "${windowed[@]}"; do
   desktop="$prefix/share/applications/$app.desktop"
   [ -f "$desktop" ] || continue
@@ -83,5 +98,7 @@ for page in "$prefix"/share/man/man1/*.1; do
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 
-if [ "$status" -eq 0 ]; then echo "install: programs, menu entry, icons and man pages in place"; fi
+if [ "$status" -eq 0 ]; then
+  echo "install: programs, the labels' module, menu entry, icons and man pages in place"
+fi
 exit "$status"

@@ -20,8 +20,10 @@
 
 #include "history/history_database.h"
 #include "history/history_record.h"
+#include "label/label_module.h"
 #include "station/station.h"
 #include "station_window/operator_dialog.h"
+#include "station_window/remembered_labels.h"
 #include "station_window/station_command_line.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
@@ -442,6 +444,147 @@ TEST(StationApp, WatchesOnlyWithAGoodProfileAndHistory) {
         << app.Window().HeaderText().toStdString();
     app.Finish();
   }
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+QString TileText(TileWidget& tile) {
+  QStringList texts;
+  for (QLabel* label : tile.findChildren<QLabel*>()) texts << label->text();
+  return texts.join(u'|');
+}
+
+// Labels on the real station, made by the labels' module: the tracker configured has its label
+// in the folder, "Print label again" writes it again from the record, and one that cannot be
+// made is a warning on the tile, which stays configured.
+TEST(StationApp, ATrackerConfiguredIsLabelledAndItsLabelPrintedAgain) {
+  UseLabelModuleAt(QStringLiteral(CORVEL_LABEL_MODULE));
+  QTemporaryDir work;
+  const QString watched = work.filePath(QStringLiteral("slots"));
+  const QString labels = work.filePath(QStringLiteral("labels"));
+  ASSERT_TRUE(QDir().mkpath(watched) && QDir().mkpath(labels));
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
+  line.watchDir = watched;
+  line.history.enabled = false;
+  line.history.operatorName = QStringLiteral("Jane Doe");
+  LabelChoice choice;
+  choice.target = LabelChoice::Target::Folder;
+  choice.folder = labels;
+  line.labels = choice;
+  std::string error;
+  auto maker = OpenLabels(choice, error);
+  ASSERT_TRUE(maker) << error;
+  StationApp app(line, {}, std::move(maker));
+  StationWindow& window = app.Window();
+  std::vector<QString> messages;
+  window.showMessage = [&](const QString& message) { messages.push_back(message); };
+  app.Start();
+  ASSERT_NE(app.CurrentStation(), nullptr) << window.HeaderText().toStdString();
+  EXPECT_TRUE(window.HeaderText().contains("Labels: written to " + labels + ", 62x29 mm"));
+
+  testing::TrackerSimProcess sim({"--quiet", "--imei", "490154203237518", "--link",
+                                  QDir(watched).filePath("hub-1").toStdString()});
+  ASSERT_TRUE(sim.Started());
+  const QString pdf = QDir(labels).filePath(QStringLiteral("490154203237518.pdf"));
+  const auto labelLines = [&] { return window.LogText().count(QStringLiteral("label written")); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return labelLines() == 1; }, WAIT_MS))
+      << window.LogText().toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
+  TileWidget& tile = *window.Wall().Tile("hub-1");
+  EXPECT_TRUE(TileText(tile).contains("label written, unplug it")) << TileText(tile).toStdString();
+
+  ASSERT_TRUE(QFile::remove(pdf));
+  EXPECT_EQ(window.PrintLabelAgain("hub-1"), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return labelLines() == 2; }, WAIT_MS))
+      << window.LogText().toStdString();
+  EXPECT_TRUE(QFile::exists(pdf));
+
+  // The folder gone: the label fails, the tracker stays configured and counted so.
+  ASSERT_TRUE(QDir(labels).removeRecursively());
+  EXPECT_EQ(window.PrintLabelAgain("hub-1"), "");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.LogText().contains("label failed: "); }, WAIT_MS))
+      << window.LogText().toStdString();
+  EXPECT_EQ(tile.State().phase, SlotPhase::Configured);
+  EXPECT_TRUE(TileText(tile).contains("\u26A0 label failed: ")) << TileText(tile).toStdString();
+  EXPECT_TRUE(tile.accessibleName().contains("configured, label failed: "));
+  EXPECT_EQ(window.Counters().Configured(), 1u);
+  EXPECT_TRUE(messages.empty());
+  app.Finish();
+}
+
+// Options > Labels... at a running station: a session under way when OK is pressed gets no label,
+// the next one does; the choice is the station's next start's.
+TEST(StationApp, LabelsChosenApplyToTheSessionsStartedAfterAndAreKeptForTheNextStart) {
+  UseLabelModuleAt(QStringLiteral(CORVEL_LABEL_MODULE));
+  QTemporaryDir work;
+  // The settings of this test alone: no other test's station starts with these labels.
+  qputenv("XDG_CONFIG_HOME", work.filePath(QStringLiteral("config")).toLocal8Bit());
+  const QString watched = work.filePath(QStringLiteral("slots"));
+  const QString labels = work.filePath(QStringLiteral("labels"));
+  ASSERT_TRUE(QDir().mkpath(watched) && QDir().mkpath(labels));
+  StationCommandLine line;
+  line.profile = EXAMPLE_PROFILE;
+  line.sameDeviceId = true;
+  line.watchDir = watched;
+  line.history.enabled = false;
+  line.history.operatorName = QStringLiteral("Jane Doe");
+  LabelChoice choice;
+  choice.target = LabelChoice::Target::Folder;
+  choice.folder = labels;
+  std::vector<std::unique_ptr<testing::TrackerSimProcess>> sims;
+  const auto plug = [&](const char* slot, const char* imei, std::vector<std::string> more = {}) {
+    more.insert(more.end(), {"--quiet", "--imei", imei, "--link",
+                             QDir(watched).filePath(QString::fromLatin1(slot)).toStdString()});
+    sims.push_back(std::make_unique<testing::TrackerSimProcess>(more));
+    ASSERT_TRUE(sims.back()->Started());
+  };
+  const auto phaseOf = [](StationWindow& window, const char* slot) {
+    TileWidget* tile = window.Wall().Tile(slot);
+    return tile == nullptr ? SlotPhase::Empty : tile->State().phase;
+  };
+  {
+    StationApp app(line);
+    StationWindow& window = app.Window();
+    app.Start();
+    ASSERT_NE(app.CurrentStation(), nullptr);
+    EXPECT_TRUE(window.HeaderText().contains("Labels: off"));
+    // Each reply held 100 ms: still running when the labels are turned on.
+    plug("hub-1", "490154203237518", {"--fault", "delay", "--delay-ms", "100"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return phaseOf(window, "hub-1") == SlotPhase::Running; }, WAIT_MS));
+    EXPECT_EQ(window.ChangeLabels(choice), "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phaseOf(window, "hub-1") == SlotPhase::Configured; },
+                                WAIT_MS));
+    plug("hub-2", "356938035643809");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.LogText().contains("label written"); }, WAIT_MS))
+        << window.LogText().toStdString();
+    EXPECT_EQ(QDir(labels).entryList(QDir::Files), QStringList{"356938035643809.pdf"});
+    EXPECT_EQ(window.LogText().count(QStringLiteral("label ")), 1)
+        << window.LogText().toStdString();
+    app.Finish();
+  }
+
+  const auto remembered = RememberedLabels();
+  ASSERT_TRUE(remembered);
+  EXPECT_EQ(remembered->target, LabelChoice::Target::Folder);
+  EXPECT_EQ(remembered->folder, labels);
+  sims.clear();
+  StationApp next(line);
+  next.Start();
+  EXPECT_TRUE(next.Window().HeaderText().contains("Labels: written to " + labels));
+  plug("hub-1", "490154203237518");
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return next.Window().LogText().contains("label written"); }, WAIT_MS))
+      << next.Window().LogText().toStdString();
+  EXPECT_TRUE(QFile::exists(QDir(labels).filePath(QStringLiteral("490154203237518.pdf"))));
+  next.Finish();
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // (scripts/screenshot-station) and for looking at the wall on a given screen. No station runs:
 // the slot states are the ones the station would report.
 //
-//   station-window-picture [SLOTS [naming | operator]]   SLOTS tiles (default 8), the window
-//                                                        maximised; "naming": Name the
-//                                                        sockets... open over it; "operator":
-//                                                        Change operator...
+//   station-window-picture [SLOTS [naming | operator | labels]]
+//       SLOTS tiles (default 8), the window maximised; "naming": Name the sockets... open over
+//       it; "operator": Change operator...; "labels": Options > Labels...
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <string_view>
 
+#include "station_window/labels_dialog.h"
 #include "station_window/operator_dialog.h"
 #include "station_window/socket_naming_dialog.h"
 #include "station_window/station_icon.h"
@@ -128,13 +128,32 @@ int main(int argc, char** argv) {
       [] {},
       [] {},
       [](const QString&) {},
+      [](const LabelChoice&) { return std::nullopt; },
+      // Too small for the label below 40 mm wide, as the maker would say.
+      [](const LabelChoice& choice) -> std::optional<std::string> {
+        if (choice.size.widthMm >= 40) return std::nullopt;
+        return "the label does not fit " + LabelSizeText(choice.size) +
+               " mm: it needs 40x20 at "
+               "least";
+      },
+      [](const SessionRecord&) {},
   });
+  LabelChoice labels;
+  labels.target = LabelChoice::Target::Printer;
+  labels.printer = QStringLiteral("bench-labels");
+  window.ShowLabelsInUse(labels);
   window.ChangeProfile(QStringLiteral("/home/operator/fleet-2027.ini"));
   window.ChangeOperator(QStringLiteral("Jane Doe"));
   window.SetLocked(true);
   for (const SlotState& state : MixedStates(count)) {
     window.ShowSlot(state);
-    if (state.phase == SlotPhase::Configured) window.ShowFinished(Finished(state, true, false));
+    if (state.phase == SlotPhase::Configured) {
+      const SessionRecord record = Finished(state, true, false);
+      window.ShowFinished(record);
+      // The printer ran out of labels before the last configured tracker's.
+      window.ShowLabel(
+          record, state.slot == "hub-7" ? "failed: the queue bench-labels is stopped" : "printed");
+    }
     if (state.phase == SlotPhase::Failed) window.ShowFinished(Finished(state, false, false));
     if (state.phase == SlotPhase::Skipped) window.ShowFinished(Finished(state, true, true));
   }
@@ -166,6 +185,11 @@ int main(int argc, char** argv) {
     asking = std::make_unique<OperatorDialog>(QStringLiteral("Jane Doe"), &window);
     asking->NameEdit().setText(QStringLiteral("Sam L"));
     asking->open();
+  }
+  // "labels": Options > Labels..., a size typed too small for the label.
+  if (argc > 2 && std::string_view(argv[2]) == "labels") {
+    window.SetLocked(false);
+    window.OpenLabelsDialog()->SizeEdit().setText(QStringLiteral("30x20"));
   }
   return QApplication::exec();
 }

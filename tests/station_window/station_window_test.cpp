@@ -1,19 +1,24 @@
 // The station window's widgets fed the station's slot states and finished sessions: the tiles,
-// their accessible names and events, the counters, the lock, pause, export and closing.
+// their accessible names and events, the counters, the lock, pause, export and closing; the
+// labels' outcomes, their dialog and "Print label again".
 #include "station_window/station_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <vector>
 
+#include "station_window/labels_dialog.h"
 #include "station_window/operator_dialog.h"
 #include "station_window/socket_naming_dialog.h"
 #include "station_window/tile_wall.h"
@@ -69,6 +74,9 @@ struct Fixture {
   std::optional<bool> closeAnswer;
   int namings = 0;
   std::vector<QString> operators;
+  std::optional<std::string> labelsRefusal;
+  std::vector<LabelChoice> labelsUsed;
+  std::vector<SessionRecord> printedAgain;
   StationWindow window{StationControls{
       [this](const QString& path) {
         profilesUsed.push_back(path);
@@ -79,6 +87,16 @@ struct Fixture {
       [this] { ++interrupts; },
       [this] { ++namings; },
       [this](const QString& name) { operators.push_back(name); },
+      [this](const LabelChoice& choice) -> std::optional<std::string> {
+        if (labelsRefusal) return labelsRefusal;
+        labelsUsed.push_back(choice);
+        return std::nullopt;
+      },
+      [](const LabelChoice& choice) -> std::optional<std::string> {
+        if (choice.size.widthMm >= 40) return std::nullopt;
+        return "the label needs 40x20 mm at least";
+      },
+      [this](const SessionRecord& record) { printedAgain.push_back(record); },
   }};
 
   Fixture() {
@@ -398,6 +416,158 @@ TEST(StationWindow, ExportWritesTheRunsRecordsByTheFilesExtension) {
   }
   EXPECT_FALSE(f.window.ExportReport(dir.filePath("missing/report.csv"), error));
   EXPECT_TRUE(error.contains("missing/report.csv"));
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+LabelChoice PrinterLabels(QString queue) {
+  LabelChoice choice;
+  choice.target = LabelChoice::Target::Printer;
+  choice.printer = std::move(queue);
+  return choice;
+}
+
+// A tracker configured on `slot`: its tile and its record, as the station reports them.
+SessionRecord ConfiguredOn(Fixture& f, const std::string& slot) {
+  SlotState state = Slot(slot, SlotPhase::Configured, "356938035643809");
+  SessionRecord record = Finished(slot, true);
+  record.report.started = state.started;
+  f.window.ShowSlot(state);
+  f.window.ShowFinished(record);
+  return record;
+}
+
+// The label's outcome on the tile of the session it was made for: a failure is a warning on a
+// tile that stays configured, and it goes with the session.
+TEST(StationWindow, AFailedLabelIsAWarningOnATileThatStaysConfigured) {
+  Fixture f;
+  f.window.show();
+  const SessionRecord hub1 = ConfiguredOn(f, "hub-1");
+  const SessionRecord hub2 = ConfiguredOn(f, "hub-2");
+  f.window.ShowLabel(hub1, "failed: the queue labels is stopped");
+  f.window.ShowLabel(hub2, "printed");
+
+  const QStringList failedTile = f.TileTexts("hub-1");
+  EXPECT_TRUE(failedTile.contains("\u2714 CONFIGURED")) << failedTile.join('|').toStdString();
+  EXPECT_TRUE(failedTile.contains("\u26A0 label failed: the queue labels is stopped"))
+      << failedTile.join('|').toStdString();
+  EXPECT_EQ(f.Tile("hub-1").accessibleName(),
+            "hub-1: configured, label failed: the queue labels is stopped, IMEI 356938035643809");
+  EXPECT_TRUE(f.TileTexts("hub-2").contains("label printed, unplug it"));
+  EXPECT_EQ(f.window.Counters().Configured(), 2u);
+  const QStringList log = f.window.LogText().split('\n');
+  ASSERT_EQ(log.size(), 4);
+  EXPECT_TRUE(
+      log[2].endsWith("  hub-1  356938035643809  label failed: the queue labels is stopped"))
+      << log[2].toStdString();
+  EXPECT_TRUE(log[3].endsWith("  hub-2  356938035643809  label printed")) << log[3].toStdString();
+
+  // The next tracker on hub-1: the warning was the last one's. A label for a session the tile no
+  // longer shows is only logged.
+  SlotState next = Slot("hub-1", SlotPhase::Running);
+  next.started = hub1.report.started + 30s;
+  f.window.ShowSlot(next);
+  EXPECT_FALSE(f.TileTexts("hub-1").join('|').contains("label"));
+  f.window.ShowLabel(hub1, "failed: timed out");
+  EXPECT_FALSE(f.TileTexts("hub-1").join('|').contains("label"));
+  EXPECT_TRUE(f.window.LogText().endsWith("label failed: timed out"));
+}
+
+// Options > Labels...: off while locked, as the other options; the dialog checks what is typed
+// (the maker's refusal in red), and OK hands the choice to the app for the sessions to come.
+TEST(StationWindow, LabelsAreChosenOnlyWhileUnlockedAndCheckedAsTyped) {
+  Fixture f;
+  f.window.show();
+  auto* action = f.window.findChild<QAction*>(QStringLiteral("labelsAction"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(f.window.HeaderText().contains("Labels: off"));
+  f.window.SetLocked(true);
+  EXPECT_FALSE(action->isEnabled());
+  EXPECT_EQ(f.window.OpenLabelsDialog(), nullptr);
+  EXPECT_TRUE(f.window.ChangeLabels(PrinterLabels("labels")).contains("locked"));
+  EXPECT_TRUE(f.labelsUsed.empty());
+  f.window.SetLocked(false);
+
+  action->trigger();
+  auto* dialog = f.window.findChild<LabelsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->OnBox().isChecked());
+  EXPECT_FALSE(dialog->PrinterEdit().isEnabled());
+  dialog->OnBox().setChecked(true);
+  EXPECT_TRUE(dialog->ProblemText().startsWith("Name the print queue"));
+  EXPECT_FALSE(dialog->OkButton().isEnabled());
+  QTest::keyClicks(&dialog->PrinterEdit(), QStringLiteral("labels"));
+  const struct {
+    const char* size;
+    const char* problem;
+  } sizes[] = {
+      {"62x", "The size is WxH in millimetres"},
+      {"30x20", "the label needs 40x20 mm at least"},
+      {"100x50", ""},
+  };
+  for (const auto& typed : sizes) {
+    SCOPED_TRACE(typed.size);
+    dialog->SizeEdit().setText(QString::fromLatin1(typed.size));
+    EXPECT_EQ(dialog->ProblemText().left(int(std::strlen(typed.problem))),
+              QString::fromLatin1(typed.problem));
+    EXPECT_EQ(dialog->OkButton().isEnabled(), *typed.problem == '\0');
+  }
+  dialog->OkButton().click();
+  ASSERT_EQ(f.labelsUsed.size(), 1u);
+  EXPECT_EQ(f.labelsUsed[0].target, LabelChoice::Target::Printer);
+  EXPECT_EQ(f.labelsUsed[0].printer, "labels");
+  EXPECT_EQ(f.labelsUsed[0].size, (LabelSize{100, 50}));
+  EXPECT_TRUE(f.window.HeaderText().contains("Labels: printed on labels, 100x50 mm"));
+  EXPECT_TRUE(
+      f.window.LogText().contains("Labels: printed on labels, 100x50 mm, for the trackers "
+                                  "plugged in from now on"));
+
+  // The app cannot use it: told, and the labels in use stay.
+  f.labelsRefusal = "the labels' module is missing: /usr/lib/corvel-config/corvel-labels.so";
+  EXPECT_EQ(f.window.ChangeLabels(LabelChoice{}),
+            "The labels cannot be used: the labels' module is missing: "
+            "/usr/lib/corvel-config/corvel-labels.so");
+  EXPECT_EQ(f.window.Labels().printer, "labels");
+}
+
+// "Print label again" on a tile: only for a configured tracker while labels are on, from the
+// record of the session the tile shows.
+TEST(StationWindow, PrintLabelAgainIsForTheTileOfAConfiguredTracker) {
+  Fixture f;
+  f.window.show();
+  const SessionRecord configured = ConfiguredOn(f, "hub-1");
+  f.window.ShowSlot(Slot("hub-2", SlotPhase::Failed, "490154203237518"));
+  f.window.ShowFinished(Finished("hub-2", false));
+  f.window.ShowSlot(Slot("hub-3", SlotPhase::Skipped, "490154203237518"));
+  f.window.ShowFinished(Finished("hub-3", true, true));
+  f.window.ShowSlot(Slot("hub-4", SlotPhase::Empty));
+  const auto menuAction = [&f](const std::string& slot) {
+    const std::unique_ptr<QMenu> menu = f.window.TileMenu(slot);
+    EXPECT_EQ(menu->actions().size(), 1);
+    return std::make_pair(menu->actions().value(0)->text(), menu->actions().value(0)->isEnabled());
+  };
+
+  EXPECT_EQ(menuAction("hub-1"), std::make_pair(QStringLiteral("Print label &again"), false));
+  EXPECT_TRUE(f.window.PrintLabelAgain("hub-1").startsWith("Labels are off"));
+  f.window.ShowLabelsInUse(PrinterLabels("labels"));
+  for (const char* slot : {"hub-2", "hub-3", "hub-4", "hub-9"}) {
+    SCOPED_TRACE(slot);
+    EXPECT_FALSE(menuAction(slot).second);
+    EXPECT_FALSE(f.window.PrintLabelAgain(slot).isEmpty());
+  }
+  EXPECT_TRUE(f.printedAgain.empty());
+
+  EXPECT_TRUE(menuAction("hub-1").second);
+  const std::unique_ptr<QMenu> menu = f.window.TileMenu("hub-1");
+  menu->actions().value(0)->trigger();
+  ASSERT_EQ(f.printedAgain.size(), 1u);
+  EXPECT_EQ(f.printedAgain[0].id, configured.id);
+  EXPECT_EQ(f.printedAgain[0].report.started, configured.report.started);
+  EXPECT_TRUE(f.messages.empty());
 }
 
 }  // namespace

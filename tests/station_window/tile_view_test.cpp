@@ -110,6 +110,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "hub-3: skipped, done before, IMEI 356938035643809"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TileView, AConfiguredTrackersLabelIsOnItsTileAFailedOneAsAWarning) {
+  const struct {
+    SlotPhase phase;
+    std::optional<std::string> label;
+    const char* detail;
+    bool warning;
+    const char* accessibleName;
+  } cases[] = {
+      {SlotPhase::Configured, std::nullopt, "unplug it", false,
+       "hub-3: configured, IMEI 356938035643809"},
+      {SlotPhase::Configured, "printed", "label printed, unplug it", false,
+       "hub-3: configured, IMEI 356938035643809"},
+      {SlotPhase::Configured, "written", "label written, unplug it", false,
+       "hub-3: configured, IMEI 356938035643809"},
+      {SlotPhase::Configured, "failed: the queue labels is stopped",
+       "\u26A0 label failed: the queue labels is stopped", true,
+       "hub-3: configured, label failed: the queue labels is stopped, IMEI 356938035643809"},
+      // Only a configured tracker has a label to speak of.
+      {SlotPhase::Skipped, "failed: timed out", "done before, unplug it", false,
+       "hub-3: skipped, done before, IMEI 356938035643809"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label.value_or("no label"));
+    const TileView view = ViewOf(Plugged(c.phase), T0, c.label);
+    EXPECT_EQ(view.detail, c.detail);
+    EXPECT_EQ(view.warning, c.warning);
+    EXPECT_EQ(view.accessibleName, c.accessibleName);
+    // The tracker is configured whatever became of its label.
+    EXPECT_EQ(view.tone, c.phase == SlotPhase::Configured ? TileTone::Good : TileTone::Skipped);
+  }
+}
+
 TEST(TileView, ShowsIdentityOnlyOnceKnown) {
   EXPECT_EQ(ViewOf(WithoutImei(SlotPhase::Running), T0).imei, "");
   EXPECT_EQ(ViewOf(WithoutImei(SlotPhase::Running), T0).deviceId, "");
