@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "history/history_replay.h"
-#include "label/label_folder.h"
-#include "label/label_maker.h"
+#include "label/label_module.h"
 
 namespace corvel {
 namespace {
@@ -52,7 +51,7 @@ LabelFacts FactsOf(const RecordCells& record) {
 int RunLabel(const HistoryCommandLine& line) {
   std::string error;
   // A size the labels cannot have is refused before the history is opened.
-  const auto maker = LabelMaker::Open(line.label, error);
+  const auto maker = OpenLabels(line.label, error);
   if (!maker) return LabelFails(error);
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return LabelFails(error);

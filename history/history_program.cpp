@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -13,11 +12,12 @@
 #include "history/history_command_line.h"
 #include "history/history_init_server.h"
 #include "history/history_listing.h"
+#include "history/history_replay.h"
+#include "history/history_verify_run.h"
+#include "label/label_module.h"
 #ifndef Q_OS_WIN
 #include "history/history_label_run.h"
 #endif
-#include "history/history_replay.h"
-#include "history/history_verify_run.h"
 
 namespace corvel {
 namespace {
@@ -34,34 +34,11 @@ int Fail(const std::string& message) {
   return EXIT_USAGE;
 }
 
-// A label is drawn with Qt's fonts and PDF writer, which need a QGuiApplication: the arguments
-// are looked at before there is an application to parse them.
-bool MakesALabel(int argc, char** argv) {
-#ifdef Q_OS_WIN
-  (void)argc;
-  (void)argv;
-  return false;
-#else
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (argument == "--") break;
-    if (argument == "--label" || argument.starts_with("--label=")) return true;
-  }
-  return false;
-#endif
-}
-
-std::unique_ptr<QCoreApplication> Application(int& argc, char** argv) {
-  if (!MakesALabel(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
-  // No display is needed for a PDF.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 }  // namespace
 
 int RunHistoryProgram(int argc, char** argv) {
-  const auto application = Application(argc, argv);
+  // A label needs the labels' module and its QGuiApplication; nothing else loads them.
+  const auto application = CommandLineApplication(argc, argv);
   const HistoryCommandLine line = ParseHistoryCommandLine(QCoreApplication::arguments());
   if (const auto status = AnswerStandardReply(line)) return *status;
   if (line.action == HistoryCommandLine::Action::Verify) return RunVerify(line);

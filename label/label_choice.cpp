@@ -1,6 +1,14 @@
 #include "label/label_choice.h"
 
+#include <QDir>
+
+#include "label/label_text.h"
+
 namespace corvel {
+
+QString LabelFilePath(const QString& folder, const std::string& imei) {
+  return QDir(folder).filePath(QString::fromStdString(LabelFileName(imei)));
+}
 
 LabelChoiceOptions::LabelChoiceOptions()
     : printer(QStringLiteral("label-printer"),

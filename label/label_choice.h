@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "label/label_size.h"
 
@@ -22,6 +23,9 @@ struct LabelChoice {
   LabelSize size;   // --label-size; 62x29 by default
   bool Enabled() const { return target != Target::None; }
 };
+
+// The file a label of `imei` is written to in `folder` (--label-dir), as the folder was given.
+QString LabelFilePath(const QString& folder, const std::string& imei);
 
 class LabelChoiceOptions {
  public:

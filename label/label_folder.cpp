@@ -8,10 +8,6 @@
 
 namespace corvel {
 
-QString LabelFilePath(const QString& folder, const std::string& imei) {
-  return QDir(folder).filePath(QString::fromStdString(LabelFileName(imei)));
-}
-
 std::string WriteLabelFile(const QString& folder, const std::string& imei, const QByteArray& pdf) {
   // The IMEI makes the file's name: nothing else may, so no label lands outside the folder.
   if (!IsImei(imei)) return "failed: '" + imei + "' is not an IMEI of 15 digits";

@@ -6,10 +6,9 @@
 #include <QString>
 #include <string>
 
-namespace corvel {
+#include "label/label_choice.h"
 
-// The file a label of `imei` is written to in `folder`, as the folder was given.
-QString LabelFilePath(const QString& folder, const std::string& imei);
+namespace corvel {
 
 // "written", or "failed: <reason>": a folder that does not exist (it is not made: a mistyped
 // name would otherwise swallow the labels) or cannot be written.
