@@ -15,8 +15,8 @@ HmacSha256::~HmacSha256() = default;
 
 QByteArray HmacSha256::Hex(QByteArrayView first, QByteArrayView second) {
   state->code.reset();
-  state->code.addData(first);
-  state->code.addData(second);
+  state->code.addData(first.data(), first.size());
+  state->code.addData(second.data(), second.size());
   return state->code.result().toHex();
 }
 
