@@ -93,6 +93,15 @@ std::optional<ChainLink> HeadOf(const LockedFile& file, const QString& place,
   }
 }
 
+// The ids of the records marked written.
+QSet<QString> WrittenIds(const std::vector<QJsonObject>& entries) {
+  QSet<QString> written;
+  for (const QJsonObject& entry : entries) {
+    if (entry.contains(WRITTEN)) written.insert(entry.value(WRITTEN).toString());
+  }
+  return written;
+}
+
 QByteArray HeadLine(const QString& place, const QString& station, const ChainLink& link) {
   return Line(QJsonObject{{HEAD, QJsonObject{{DB, place},
                                              {STATION, station},
@@ -135,10 +144,7 @@ std::vector<HistoryRecord> HistoryJournal::Unwritten(const QString& place) const
   LockedFile file(path);
   if (!file.Ok()) return {};
   const std::vector<QJsonObject> entries = Entries(file.ReadAll());
-  QSet<QString> written;
-  for (const QJsonObject& entry : entries) {
-    if (entry.contains(WRITTEN)) written.insert(entry.value(WRITTEN).toString());
-  }
+  QSet<QString> written = WrittenIds(entries);
   std::vector<HistoryRecord> records;
   for (const QJsonObject& entry : entries) {
     if (entry.value(DB).toString() != place) continue;
@@ -156,10 +162,7 @@ std::vector<JournalHead> HistoryJournal::Heads(const QString& place) const {
   LockedFile file(path);
   if (!file.Ok()) return {};
   const std::vector<QJsonObject> entries = Entries(file.ReadAll());
-  QSet<QString> written;
-  for (const QJsonObject& entry : entries) {
-    if (entry.contains(WRITTEN)) written.insert(entry.value(WRITTEN).toString());
-  }
+  QSet<QString> written = WrittenIds(entries);
   // What the database should hold by now: a record still waiting is not missing from it.
   std::map<QString, ChainLink> last;
   for (const QJsonObject& entry : entries) {
@@ -182,10 +185,7 @@ void HistoryJournal::DropWhenAllWritten() {
   LockedFile file(path);
   if (!file.Ok()) return;
   const std::vector<QJsonObject> entries = Entries(file.ReadAll());
-  QSet<QString> written;
-  for (const QJsonObject& entry : entries) {
-    if (entry.contains(WRITTEN)) written.insert(entry.value(WRITTEN).toString());
-  }
+  QSet<QString> written = WrittenIds(entries);
   // Each chain's last link stays, so that the next record extends the chain.
   std::map<std::pair<QString, QString>, ChainLink> heads;
   for (const QJsonObject& entry : entries) {
