@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <map>
@@ -14,24 +13,17 @@
 #include "profile/profile_steps.h"
 #include "provision/fleet_run.h"
 #include "tests/support/fake_labels.h"
+#include "tests/support/run_events.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel {
 namespace {
 
+using testing::RunEventsUntil;
+
 using namespace std::chrono_literals;
 using testing::FakeLabels;
 using testing::TrackerSimProcess;
-
-// Events until `done` holds; a bound only so that a broken run cannot hang the suite.
-bool RunUntil(const std::function<bool()>& done) {
-  QElapsedTimer bound;
-  bound.start();
-  while (!done() && bound.elapsed() < 20'000) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return done();
-}
 
 struct Fleet {
   explicit Fleet(std::vector<std::string> ports, std::chrono::milliseconds labelWait = LABEL_WAIT)
@@ -79,7 +71,7 @@ TEST(FleetLabels, EachConfiguredTrackersLineWaitsForItsLabelWhileOtherLinesGoOut
 
   // Both sessions have ended: their labels are asked for, their lines wait, the port that never
   // opened has its line.
-  ASSERT_TRUE(RunUntil([&] { return fleet.labels.made.size() == 2; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return fleet.labels.made.size() == 2; }));
   QCoreApplication::processEvents();
   auto lines = fleet.Lines();
   ASSERT_EQ(lines.size(), 1u);
@@ -109,7 +101,7 @@ TEST(FleetLabels, ALabelThatNeverComesTimesOutAndTheRunStillSucceeds) {
   Fleet fleet({sim.PortPath()}, 200ms);
   fleet.labels.answers = FakeLabels::Answers::Held;
   fleet.run.Start([&](int status) { fleet.status = status; });
-  ASSERT_TRUE(RunUntil([&] { return fleet.status.has_value(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return fleet.status.has_value(); }));
   EXPECT_EQ(fleet.status, 0);
   auto lines = fleet.Lines();
   ASSERT_EQ(lines.size(), 1u);

@@ -9,23 +9,16 @@
 #include <QElapsedTimer>
 
 #include "tests/support/asked_history.h"
+#include "tests/support/run_events.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel {
 namespace {
 
+using testing::RunEventsUntil;
+
 using testing::AskedHistory;
 using testing::TrackerSimProcess;
-
-// Events until `done` holds; a bound only so that a broken run cannot hang the suite.
-bool RunUntil(const std::function<bool()>& done) {
-  QElapsedTimer bound;
-  bound.start();
-  while (!done() && bound.elapsed() < 20'000) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return done();
-}
 
 struct HeldRun {
   HeldRun() : run(sim.PortPath(), Steps(), {}, clock, nullptr) {
@@ -56,7 +49,7 @@ TEST(PortRun, EndedWhileTheDeviceIdIsAskedAboutIsReportedOnceAndAtOnce) {
   ASSERT_TRUE(held.sim.Started());
   held.history.doneAnswers = AskedHistory::Answers::Held;
   held.run.Start();
-  ASSERT_TRUE(RunUntil([&] { return !held.history.ownerAsked.empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !held.history.ownerAsked.empty(); }));
 
   held.run.Abort("interrupted");
   ASSERT_EQ(held.finished.size(), 1u) << "reported before Abort returned";
@@ -77,7 +70,7 @@ TEST(PortRun, AHistoryThatNeverAnswersDoesNotHoldTheTrackerUp) {
   HeldRun held;
   ASSERT_TRUE(held.sim.Started());
   held.run.Start();
-  ASSERT_TRUE(RunUntil([&] { return !held.finished.empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !held.finished.empty(); }));
   EXPECT_EQ(held.skippedLines, 1u);
   EXPECT_TRUE(held.finished[0].report.ok) << held.finished[0].report.reason;
   EXPECT_EQ(held.finished[0].deviceId, "80571924603");

@@ -21,6 +21,7 @@
 #include "station/serialcomm_watch.h"
 #include "station/station.h"
 #include "station/win32_port_place.h"
+#include "tests/support/run_events.h"
 
 // After the rest: its macros collide with names elsewhere.
 #include <windows.h>
@@ -30,6 +31,8 @@
 
 namespace corvel {
 namespace {
+
+using testing::RunEventsUntil;
 
 const QString SERIAL_MAP = QStringLiteral("HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM");
 
@@ -65,15 +68,6 @@ class MapValues {
 };
 
 // Runs the event loop until `done`; false when it is not done within `limitMs`.
-bool RunUntil(const std::function<bool()>& done, qint64 limitMs = 15'000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < limitMs) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return done();
-}
-
 std::string MappedPort() {
   const char* port = std::getenv("CORVEL_E2E_PORT");
   return port != nullptr ? port : "";
@@ -156,7 +150,7 @@ TEST(SerialCommWatch, APortSetupApiPlacesOffUsbIsLeftAloneOneItDoesNotKnowIsTake
   ASSERT_TRUE(watch.Start(false, error)) << error;
   map.Add(QStringLiteral("\\Device\\CorvelTestMachinePort"), "COM39");
   map.Add(QStringLiteral("\\Device\\CorvelTestUnknownPort"), "COM40");
-  ASSERT_TRUE(RunUntil([&] { return heard.PluggedIn("COM40"); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return heard.PluggedIn("COM40"); }));
   EXPECT_FALSE(heard.PluggedIn("COM39"));
 }
 
@@ -181,7 +175,7 @@ TEST(SerialCommWatch, PortsPresentAtTheStartAreLeftAloneUnlessIncludePresent) {
     // The port added later is seen after the map has been read again: by then the one present
     // has been looked at.
     map.Add(laterValue, c.later);
-    ASSERT_TRUE(RunUntil([&] { return heard.PluggedIn(c.later); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return heard.PluggedIn(c.later); }));
     EXPECT_EQ(heard.PluggedIn(c.present), c.includePresent);
     // Wine's ports are unknown to SetupAPI: taken, the slot named by the COM name.
     for (const PluggedEntry& entry : heard.plugged) {
@@ -192,7 +186,7 @@ TEST(SerialCommWatch, PortsPresentAtTheStartAreLeftAloneUnlessIncludePresent) {
     // A port left alone is not reported gone either.
     map.Remove(presentValue);
     map.Remove(laterValue);
-    ASSERT_TRUE(RunUntil([&] { return heard.Unplugged(c.later); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return heard.Unplugged(c.later); }));
     EXPECT_EQ(heard.Unplugged(c.present), c.includePresent);
   }
 }
@@ -207,12 +201,12 @@ TEST(SerialCommWatch, AValueThatNamesAnotherPortIsThatPortPluggedAndTheFormerGon
   const QString value = QStringLiteral("\\Device\\CorvelTestRenamed");
 
   map.Add(value, "COM37");
-  ASSERT_TRUE(RunUntil([&] { return heard.PluggedIn("COM37"); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return heard.PluggedIn("COM37"); }));
   map.Add(value, "COM38");
-  ASSERT_TRUE(RunUntil([&] { return heard.PluggedIn("COM38"); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return heard.PluggedIn("COM38"); }));
   EXPECT_EQ(heard.unplugged, std::vector<std::string>{"COM37"});
   map.Remove(value);
-  ASSERT_TRUE(RunUntil([&] { return heard.Unplugged("COM38"); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return heard.Unplugged("COM38"); }));
 }
 
 TEST(SerialCommWatch, AStationAskedToWatchAFolderDoesNotStart) {
@@ -288,7 +282,7 @@ TEST_F(StationOnWindows, APluggedTrackerIsConfiguredUnderItsComName) {
   Start(std::move(plan));
 
   map.Add(value, port);
-  ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }));
+  ASSERT_TRUE(RunEventsUntil([&] { return !reports.empty(); }));
   ASSERT_EQ(reports.size(), 1u);
   const TrackerReport& report = reports.front();
   EXPECT_TRUE(report.ok) << report.failedStep << ": " << report.reason;
@@ -299,7 +293,7 @@ TEST_F(StationOnWindows, APluggedTrackerIsConfiguredUnderItsComName) {
 
   // Pulled out: the slot empties, with nothing more reported.
   map.Remove(value);
-  ASSERT_TRUE(RunUntil([&] { return phases.back() == SlotPhase::Empty; }));
+  ASSERT_TRUE(RunEventsUntil([&] { return phases.back() == SlotPhase::Empty; }));
   EXPECT_EQ(reports.size(), 1u);
 }
 
@@ -308,13 +302,13 @@ TEST_F(StationOnWindows, AnUnplugMidSessionEndsItAtOnceAsLineLost) {
   // session before the exchange gives up (20 s).
   Start(StationPlan{});
   map.Add(value, port);
-  ASSERT_TRUE(RunUntil([&] {
+  ASSERT_TRUE(RunEventsUntil([&] {
     return std::ranges::find(phases, SlotPhase::Running) != phases.end() && station->Running() == 1;
   }));
   ASSERT_TRUE(reports.empty());
 
   map.Remove(value);
-  ASSERT_TRUE(RunUntil([&] { return !reports.empty(); }, 10'000));
+  ASSERT_TRUE(RunEventsUntil([&] { return !reports.empty(); }, 10'000));
   const TrackerReport& report = reports.front();
   EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.reason, "line lost");
