@@ -3,25 +3,16 @@
 #include <cstdio>
 
 #include "history/history_database.h"
+#include "history/history_refusal.h"
 
 namespace corvel {
-namespace {
-
-constexpr int EXIT_NOT_DONE = 2;
-
-int InitFails(const std::string& message) {
-  std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
-  return EXIT_NOT_DONE;
-}
-
-}  // namespace
 
 int RunInitServer(const HistoryCommandLine& line) {
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
-  if (!place) return InitFails(error);
+  if (!place) return StopHistoryRun(error);
   if (place->kind != HistoryPlace::Kind::Postgres && !line.grants.isEmpty()) {
-    return InitFails("--grant is for a PostgreSQL history: an SQLite file has no roles");
+    return StopHistoryRun("--grant is for a PostgreSQL history: an SQLite file has no roles");
   }
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   const HistoryOpenResult opened = database.Opened(HistoryDatabase::Opening::Initialise);
@@ -29,17 +20,17 @@ int RunInitServer(const HistoryCommandLine& line) {
     case OpenOutcome::Ready:
       break;
     case OpenOutcome::NeedsOwner:
-      return InitFails(opened.error +
-                       " (run corvel-history --init-server as the database's owner)");
+      return StopHistoryRun(opened.error +
+                            " (run corvel-history --init-server as the database's owner)");
     case OpenOutcome::Unreachable:
     case OpenOutcome::Refused:
-      return InitFails(opened.error);
+      return StopHistoryRun(opened.error);
   }
   if (place->kind == HistoryPlace::Kind::Postgres) {
     // The guard again: a trigger someone dropped comes back.
-    if (!database.Guard(error)) return InitFails(error);
+    if (!database.Guard(error)) return StopHistoryRun(error);
     for (const QString& role : line.grants) {
-      if (!database.Grant(role, error)) return InitFails(error);
+      if (!database.Grant(role, error)) return StopHistoryRun(error);
       std::printf("%s may record in %s\n", qPrintable(role), qPrintable(place->Text()));
     }
   }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#include "history/history_refusal.h"
 #include "history/history_replay.h"
 #include "label/label_module.h"
 
@@ -10,12 +11,6 @@ namespace corvel {
 namespace {
 
 constexpr int EXIT_NO_LABEL = 1;
-constexpr int EXIT_LABEL_USAGE = 2;
-
-int LabelFails(const std::string& message) {
-  std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
-  return EXIT_LABEL_USAGE;
-}
 
 // A record's cell by its key.
 class RecordCells {
@@ -52,11 +47,11 @@ int RunLabel(const HistoryCommandLine& line) {
   std::string error;
   // A size the labels cannot have is refused before the history is opened.
   const auto maker = OpenLabels(line.label, error);
-  if (!maker) return LabelFails(error);
+  if (!maker) return StopHistoryRun(error);
   const auto place = ParseHistoryPlace(line.db, error);
-  if (!place) return LabelFails(error);
+  if (!place) return StopHistoryRun(error);
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
-  if (!database.Open(HistoryDatabase::Opening::Read, error)) return LabelFails(error);
+  if (!database.Open(HistoryDatabase::Opening::Read, error)) return StopHistoryRun(error);
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
 
@@ -68,7 +63,7 @@ int RunLabel(const HistoryCommandLine& line) {
     const RecordCells record(row);
     if (!facts && record.Text("result") == "ok") facts = FactsOf(record);
   };
-  if (!database.List(filter, take, error, false)) return LabelFails(error);
+  if (!database.List(filter, take, error, false)) return StopHistoryRun(error);
   if (!facts) {
     std::fprintf(stderr, "corvel-history: no ok record of %s in the history\n",
                  line.labelImei.c_str());

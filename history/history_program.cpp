@@ -12,6 +12,7 @@
 #include "history/history_command_line.h"
 #include "history/history_init_server.h"
 #include "history/history_listing.h"
+#include "history/history_refusal.h"
 #include "history/history_replay.h"
 #include "history/history_verify_run.h"
 #include "label/label_module.h"
@@ -22,16 +23,10 @@
 namespace corvel {
 namespace {
 
-constexpr int EXIT_USAGE = 2;
 constexpr qsizetype WRITE_CHUNK = 1 << 16;
 
 void Write(const QByteArray& bytes) {
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
-  return EXIT_USAGE;
 }
 
 }  // namespace
@@ -48,24 +43,24 @@ int RunHistoryProgram(int argc, char** argv) {
 #endif
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
-  if (!place) return Fail(error);
+  if (!place) return StopHistoryRun(error);
   if (const auto warning = UnverifiedServerWarning(*place)) {
     std::fprintf(stderr, "corvel-history: warning: %s\n", warning->c_str());
   }
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   // Listing never makes a history: a wrong path is reported, not turned into an empty file.
-  if (!database.Open(HistoryDatabase::Opening::Read, error)) return Fail(error);
+  if (!database.Open(HistoryDatabase::Opening::Read, error)) return StopHistoryRun(error);
   HistoryJournal journal(DefaultHistoryJournalPath());
   ReplayJournal(journal, database);
   if (line.format == HistoryFormat::Html) {
     // The totals stand above the records: the rows' HTML is kept while they are summed.
     DeliveryPage page({line.filter.since.toUtf8(), line.filter.until.toUtf8()});
     const auto add = [&page](const HistoryRow& row) { page.Add(row); };
-    if (!database.List(line.filter, add, error)) return Fail(error);
+    if (!database.List(line.filter, add, error)) return StopHistoryRun(error);
     Write(page.Head());
     Write(page.Rows());
     Write(page.Tail());
-    return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
+    return std::fflush(stdout) == 0 ? 0 : HISTORY_NOT_DONE;
   }
   const bool everyKey = line.format != HistoryFormat::Table;
   QByteArray out = FormatHeader(line.format);
@@ -81,9 +76,9 @@ int RunHistoryProgram(int argc, char** argv) {
       out.resize(0);
     }
   };
-  if (!database.List(line.filter, write, error, everyKey)) return Fail(error);
+  if (!database.List(line.filter, write, error, everyKey)) return StopHistoryRun(error);
   Write(aligned ? AlignColumns(out) : out);
-  return std::fflush(stdout) == 0 ? 0 : EXIT_USAGE;
+  return std::fflush(stdout) == 0 ? 0 : HISTORY_NOT_DONE;
 }
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 
 #include "history/history_chain.h"
 #include "history/history_key.h"
+#include "history/history_refusal.h"
 #include "history/history_replay.h"
 #include "history/history_verify.h"
 
@@ -11,12 +12,6 @@ namespace corvel {
 namespace {
 
 constexpr int EXIT_FAULT = 1;
-constexpr int EXIT_NOT_VERIFIED = 2;
-
-int VerifyFails(const std::string& message) {
-  std::fprintf(stderr, "corvel-history: %s\n", message.c_str());
-  return EXIT_NOT_VERIFIED;
-}
 
 void Print(const QByteArray& line) {
   std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
@@ -28,18 +23,19 @@ void Print(const QByteArray& line) {
 int RunVerify(const HistoryCommandLine& line) {
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
-  if (!place) return VerifyFails(error);
+  if (!place) return StopHistoryRun(error);
   const QString keyFile = line.keyFile.isEmpty() ? DefaultHistoryKeyPath() : line.keyFile;
   const auto key = ReadHistoryKey(keyFile, error);
-  if (!key) return VerifyFails("wrong key: " + error);
+  if (!key) return StopHistoryRun("wrong key: " + error);
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
-  if (!database.Open(HistoryDatabase::Opening::Read, error)) return VerifyFails(error);
+  if (!database.Open(HistoryDatabase::Opening::Read, error)) return StopHistoryRun(error);
   const QByteArray chainKey = ChainKey(*key);
   bool matches = true;
-  if (!database.CheckKey(KeyCheckValue(chainKey), false, matches, error)) return VerifyFails(error);
+  if (!database.CheckKey(KeyCheckValue(chainKey), false, matches, error))
+    return StopHistoryRun(error);
   if (!matches) {
-    return VerifyFails("wrong key: this history was written with another key than " +
-                       keyFile.toStdString());
+    return StopHistoryRun("wrong key: this history was written with another key than " +
+                          keyFile.toStdString());
   }
   // What this machine still holds for the history goes in first, so that the end of its own
   // chains is checked against everything it wrote.
@@ -64,7 +60,7 @@ int RunVerify(const HistoryCommandLine& line) {
   QStringList allStations;
   if (!database.CountUnchained(line.filter.station, unchained, unchainedStations, error) ||
       !database.CountUnchained({}, everywhere, allStations, error)) {
-    return VerifyFails(error);
+    return StopHistoryRun(error);
   }
   // A version-1 history has no chains at all: every record is from before them.
   const std::int64_t beyond =
@@ -79,12 +75,12 @@ int RunVerify(const HistoryCommandLine& line) {
       ++added;
       verifier.TakeAdded(row);
     };
-    if (!database.ListNewestUnchained(beyond, each, error)) return VerifyFails(error);
+    if (!database.ListNewestUnchained(beyond, each, error)) return StopHistoryRun(error);
   }
   verifier.TakeUnchained(unchained - added, unchainedStations);
   if (!database.ListChains(
           line.filter.station, [&verifier](const HistoryRow& row) { verifier.Take(row); }, error)) {
-    return VerifyFails(error);
+    return StopHistoryRun(error);
   }
   verifier.Finish();
   std::printf(
@@ -92,7 +88,7 @@ int RunVerify(const HistoryCommandLine& line) {
       "faults\n",
       verifier.Stations(), verifier.Chains(), static_cast<long long>(verifier.Records()),
       static_cast<long long>(verifier.Unchained()), static_cast<long long>(verifier.Faults()));
-  if (std::fflush(stdout) != 0) return EXIT_NOT_VERIFIED;
+  if (std::fflush(stdout) != 0) return HISTORY_NOT_DONE;
   return verifier.Faults() == 0 ? 0 : EXIT_FAULT;
 }
 
