@@ -58,7 +58,12 @@ int RunVerify(const HistoryCommandLine& line) {
   QStringList unchainedStations;
   std::int64_t everywhere = 0;
   QStringList allStations;
-  if (!database.CountUnchained(line.filter.station, unchained, unchainedStations, error) ||
+  if (!database.CountUnchained(line.filter.station, unchained, unchainedStations, error)) {
+    return StopHistoryRun(error);
+  }
+  // The whole history's count too, when only one station's was asked for.
+  everywhere = unchained;
+  if (!line.filter.station.isEmpty() &&
       !database.CountUnchained({}, everywhere, allStations, error)) {
     return StopHistoryRun(error);
   }
