@@ -18,13 +18,6 @@ constexpr std::uint32_t DATA_INTERVAL_DEFAULT = 1440;
 constexpr std::uint32_t START_TIME_DEFAULT = 540;
 constexpr std::string_view APN_DEFAULT = "cmnet";
 
-// The buttons enabled only while a port is open, in the order the window disables them at start.
-constexpr std::array<ControlId, 15> COMMAND_BUTTONS = {
-    IDC_BTN_SET_DEVICE_ID, IDC_BTN_READ_INFO,      IDC_BTN_SET_ADDR_PORT,   IDC_BTN_SET_INTERVAL,
-    IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN, IDC_BTN_SET_TIMEZONE,    IDC_BTN_SET_PROTOCOL,
-    IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,      IDC_BTN_SET_AUTH2,       IDC_BTN_SET_AUTH3,
-    IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,        IDC_BTN_SET_MONITOR_MODE};
-
 // The check boxes' places in the data exchange: all but the last before the DNS fields.
 constexpr std::array<SettingsGroup, SETTINGS_GROUP_COUNT - 1> CHECK_BOXES_BEFORE_DNS = {
     SettingsGroup::Interval,  SettingsGroup::Apn,      SettingsGroup::DeviceId,

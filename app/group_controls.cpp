@@ -188,6 +188,18 @@ constexpr bool EveryGroupHasItsControls() {
 }
 static_assert(EveryGroupHasItsControls(), "one whole row per group, in the order of SettingsGroup");
 
+// A group's "Set" button left out of COMMAND_BUTTONS would stay enabled with the port closed.
+constexpr bool EverySetButtonIsACommandButtonOnce() {
+  for (const GroupControls& row : GROUP_CONTROLS) {
+    int seen = 0;
+    for (const ControlId id : COMMAND_BUTTONS) seen += id == row.button.id ? 1 : 0;
+    if (seen != 1) return false;
+  }
+  return true;
+}
+static_assert(EverySetButtonIsACommandButtonOnce(),
+              "every group's Set button is in COMMAND_BUTTONS exactly once");
+
 template <typename Visit>
 constexpr void ForEachNamedControl(Visit visit) {
   for (const GroupControls& row : GROUP_CONTROLS) {

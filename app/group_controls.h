@@ -34,6 +34,15 @@ struct GroupControls {
   void (*toFields)(const Profile& profile, ConfigDialog& dialog);
 };
 
+// The buttons enabled only while a port is open, in the order the window disables them at start:
+// every group's "Set" button (group_controls.cpp stops the build when one is missing or here
+// twice), "Read Info" and "Set All Select".
+inline constexpr std::array<ControlId, SETTINGS_GROUP_COUNT + 2> COMMAND_BUTTONS = {
+    IDC_BTN_SET_DEVICE_ID, IDC_BTN_READ_INFO,      IDC_BTN_SET_ADDR_PORT,   IDC_BTN_SET_INTERVAL,
+    IDC_BTN_SET_APN,       IDC_BTN_SET_GPRS_LOGIN, IDC_BTN_SET_TIMEZONE,    IDC_BTN_SET_PROTOCOL,
+    IDC_BTN_SET_PASSWORD,  IDC_BTN_SET_AUTH1,      IDC_BTN_SET_AUTH2,       IDC_BTN_SET_AUTH3,
+    IDC_BTN_SET_ALL,       IDC_BTN_SET_DNS,        IDC_BTN_SET_MONITOR_MODE};
+
 const GroupControls& ControlsOf(SettingsGroup group);
 // The group whose "Set" button is `id`, or null.
 const GroupControls* GroupWithButton(ControlId id);

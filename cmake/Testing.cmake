@@ -4,7 +4,7 @@
 # at test time, so a test binary never runs during the build (sanitizer builds included).
 # QT: the program brings its own main() with a Qt application object (no gtest_main), and its
 # tests run on the offscreen platform.
-# NOT_UNDER_WINE: tests (Suite.Name) the Windows build leaves out; README's Windows section says why.
+# NOT_UNDER_WINE: tests (Suite.Name) the Windows build leaves out; docs/windows.md says why.
 # RUN_UNDER: a command the program runs under, for discovery and for each test (tests/udev's
 # mocked devices).
 # What the programs under test keep for the user (the provisioning history, its key and journal)

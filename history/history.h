@@ -29,7 +29,7 @@
 #include "history/history_record.h"
 #include "protocol/frame.h"
 #include "session/done_before.h"
-#include "session/history_choice.h"
+#include "history/history_choice.h"
 #include "session/session_history.h"
 #include "session/session_record.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "label/label_choice.h"
-#include "session/history_choice.h"
+#include "history/history_choice.h"
 
 namespace corvel {
 

@@ -5,7 +5,7 @@
 #include <QCommandLineParser>
 
 #include "label/label_choice.h"
-#include "session/history_choice.h"
+#include "history/history_choice.h"
 #include "station/watched_folder_support.h"
 
 namespace corvel {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "session/history_choice.h"
+#include "history/history_choice.h"
 
 namespace corvel {
 

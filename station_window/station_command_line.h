@@ -14,7 +14,7 @@
 #include <string>
 
 #include "label/label_choice.h"
-#include "session/history_choice.h"
+#include "history/history_choice.h"
 
 namespace corvel {
 

@@ -20,9 +20,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "history/delivery_page.h"
+#include "delivery_report/delivery_page.h"
 #include "history/history_record.h"
 #include "label/label_support.h"
+#include "station_window/change_refusal.h"
+#include "station_window/header_lines.h"
 #include "station_window/label_form.h"
 #include "station_window/labels_dialog.h"
 #include "station_window/operator_dialog.h"
@@ -36,8 +38,6 @@ namespace {
 const QString TITLE = QStringLiteral("Corvel Station");
 // The log pane keeps a shift's worth of lines; the run's records are kept whole for the export.
 constexpr int LOG_LINES_MAX = 5000;
-const QString LABELS_LOCKED =
-    QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to change the labels.");
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -241,7 +241,7 @@ void StationWindow::ShowNotice(const std::string& line) {
 }
 
 void StationWindow::ShowWatchLost(const std::string& reason) {
-  problemsLine->setText(QStringLiteral("Not watching any more: %1").arg(Q(reason)));
+  problemsLine->setText(WatchLostLine(reason));
   problemsLine->show();
   log->appendPlainText(Q(reason));
 }
@@ -261,7 +261,7 @@ void StationWindow::ShowLabelsLine() {
 }
 
 QString StationWindow::ChangeLabels(const LabelChoice& choice) {
-  if (Locked()) return LABELS_LOCKED;
+  if (const auto refusal = Refused(StationChange::Labels)) return *refusal;
   if (controls.useLabels) {
     if (const auto refusal = controls.useLabels(choice)) {
       return QStringLiteral("The labels cannot be used: %1").arg(Q(*refusal));
@@ -275,8 +275,8 @@ QString StationWindow::ChangeLabels(const LabelChoice& choice) {
 }
 
 LabelsDialog* StationWindow::OpenLabelsDialog() {
-  if (Locked()) {
-    Tell(LABELS_LOCKED);
+  if (const auto refusal = Refused(StationChange::Labels)) {
+    Tell(*refusal);
     return nullptr;
   }
   auto* dialog = new LabelsDialog(labels, controls.labelFits, this);
@@ -334,32 +334,19 @@ void StationWindow::AskForProfile() {
   if (!refusal.isEmpty()) Tell(refusal);
 }
 
-std::optional<QString> StationWindow::RefusedWhileLockedOrBusy(const QString& toDo,
-                                                               const QString& done) const {
-  if (Locked()) {
-    return QStringLiteral("The profile is locked. Unlock it (\"Lock profile\") to %1.").arg(toDo);
-  }
-  if (controls.running && controls.running() > 0) {
-    return QStringLiteral(
-               "Sessions are running: %1 once they have finished (\"Pause\" stops new ones "
-               "from starting).")
-        .arg(done);
-  }
-  return std::nullopt;
+std::optional<QString> StationWindow::Refused(StationChange change) const {
+  return RefusedChange(change, Locked(), controls.running ? controls.running() : 0);
 }
 
 QString StationWindow::ChangeProfile(const QString& path) {
-  if (const auto refusal = RefusedWhileLockedOrBusy(QStringLiteral("change it"),
-                                                    QStringLiteral("the profile can be changed"))) {
-    return *refusal;
-  }
+  if (const auto refusal = Refused(StationChange::Profile)) return *refusal;
   const ProfileUse use = controls.useProfile(path);
   const QString fileName = QFileInfo(path).fileName();
   if (!use.problems.empty()) {
     QStringList lines;
     for (const std::string& problem : use.problems) lines << Q(problem);
-    profileLine->setText(QStringLiteral("No profile in use: %1 was refused").arg(fileName));
-    groupsLine->setText(QStringLiteral("Nothing is watched until a good profile is chosen."));
+    profileLine->setText(RefusedProfileLine(fileName));
+    groupsLine->setText(NOTHING_WATCHED_LINE);
     historyLine->clear();
     problemsLine->setText(lines.join(QLatin1Char('\n')));
     problemsLine->show();
@@ -369,12 +356,9 @@ QString StationWindow::ChangeProfile(const QString& path) {
   }
   profileName = fileName;
   setWindowTitle(TITLE + QStringLiteral(" - ") + fileName);
-  profileLine->setText(QStringLiteral("Profile: %1").arg(fileName));
-  groupsLine->setText(QStringLiteral("Groups: %1").arg(Q(use.keys)));
-  historyLine->setText((use.historyPlace.empty()
-                            ? QStringLiteral("History: off")
-                            : QStringLiteral("History: %1").arg(Q(use.historyPlace))) +
-                       QStringLiteral("    Station: %1").arg(Q(use.station)));
+  profileLine->setText(ProfileLine(fileName));
+  groupsLine->setText(GroupsLine(use.keys));
+  historyLine->setText(HistoryLine(use.historyPlace, use.station));
   problemsLine->clear();
   problemsLine->hide();
   return {};
@@ -395,15 +379,8 @@ void StationWindow::AskForOperator(const QString& suggested, std::function<void(
   dialog->open();
 }
 
-std::optional<QString> StationWindow::RefusedOperatorChange() const {
-  // As for the profile: a session running now would finish in the next operator's counts with
-  // the last one's name in its record.
-  return RefusedWhileLockedOrBusy(QStringLiteral("change the operator"),
-                                  QStringLiteral("the operator can be changed"));
-}
-
 void StationWindow::ChangeOperatorWithDialog() {
-  if (const auto refusal = RefusedOperatorChange()) {
+  if (const auto refusal = Refused(StationChange::Operator)) {
     Tell(*refusal);
     return;
   }
@@ -411,7 +388,7 @@ void StationWindow::ChangeOperatorWithDialog() {
 }
 
 QString StationWindow::ChangeOperator(const QString& name) {
-  if (const auto refusal = RefusedOperatorChange()) return *refusal;
+  if (const auto refusal = Refused(StationChange::Operator)) return *refusal;
   if (const auto refusal = OperatorNameRefusal(name)) return *refusal;
   const QString taken = name.trimmed();
   if (taken == operatorName) return {};
@@ -425,17 +402,13 @@ QString StationWindow::ChangeOperator(const QString& name) {
 
 void StationWindow::ShowOperator() {
   const bool nobody = operatorName.isEmpty();
-  operatorLine->setText(nobody ? QStringLiteral("Operator: (nobody named)")
-                               : QStringLiteral("Operator: %1").arg(operatorName));
+  operatorLine->setText(OperatorLine(operatorName));
   operatorLine->setStyleSheet(nobody ? QStringLiteral("color: #8b0000;") : QString());
 }
 
 QString StationWindow::NameSockets() {
   if (!controls.nameSockets) return {};
-  if (const auto refusal = RefusedWhileLockedOrBusy(QStringLiteral("name the sockets"),
-                                                    QStringLiteral("the sockets can be named"))) {
-    return *refusal;
-  }
+  if (const auto refusal = Refused(StationChange::Sockets)) return *refusal;
   controls.nameSockets();
   return {};
 }
@@ -493,9 +466,7 @@ void StationWindow::ShowLock() {
   nameSocketsAction->setEnabled(!locked);
   bellAction->setEnabled(!locked);
   labelsAction->setEnabled(!locked);
-  lockBadge->setText(locked
-                         ? QStringLiteral("LOCKED: profile, operator and options cannot be changed")
-                         : QStringLiteral("Unlocked"));
+  lockBadge->setText(LockLine(locked));
   lockBadge->setStyleSheet(locked ? QStringLiteral("background: #263238; color: white;")
                                   : QStringLiteral("color: #455a64;"));
 }
@@ -532,11 +503,11 @@ void StationWindow::ShowCounters() {
   const auto set = [](QLabel* label, const QString& text) {
     if (label->text() != text) label->setText(text);
   };
-  set(configuredCount, QStringLiteral("\u2714 Configured: %1").arg(counters.Configured()));
-  set(failedCount, QStringLiteral("\u2716 Failed: %1").arg(counters.Failed()));
-  set(skippedCount, QStringLiteral("\u21B7 Skipped: %1").arg(counters.Skipped()));
-  set(perHourCount, QStringLiteral("Trackers per hour: %1")
-                        .arg(Q(PerHourText(counters.PerHour(ShiftCounters::Clock::now())))));
+  const QStringList lines = CounterLines(counters, ShiftCounters::Clock::now());
+  set(configuredCount, lines[0]);
+  set(failedCount, lines[1]);
+  set(skippedCount, lines[2]);
+  set(perHourCount, lines[3]);
 }
 
 QString StationWindow::HeaderText() const {

@@ -17,6 +17,7 @@
 
 #include "label/label_choice.h"
 #include "station/slot_state.h"
+#include "station_window/change_refusal.h"
 #include "station_window/log_line.h"
 #include "station_window/shift_counters.h"
 
@@ -141,11 +142,9 @@ class StationWindow final : public QMainWindow {
   void ShowCounters();
   void ShowLock();
   void ShowOperator();
-  std::optional<QString> RefusedOperatorChange() const;
   void ChangeOperatorWithDialog();
-  // Why `toDo` cannot be done now (the lock, sessions running), or nothing; `done` is the same
-  // in the passive ("the profile can be changed").
-  std::optional<QString> RefusedWhileLockedOrBusy(const QString& toDo, const QString& done) const;
+  // Why `change` cannot be made now (the lock, sessions running), or nothing.
+  std::optional<QString> Refused(StationChange change) const;
   void ExportWithDialog();
   void ShowLabelsLine();
   // The record of the configured tracker `slot`'s tile shows; null for any other tile.

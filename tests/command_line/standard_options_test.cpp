@@ -9,7 +9,7 @@
 
 #include "corvel/build_settings.h"
 #include "framework/command_line.h"
-#include "history/history_command_line.h"
+#include "history_tool/history_command_line.h"
 #include "provision/provision_command_line.h"
 #include "station_window/station_command_line.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "history/history_journal.h"
-#include "history/history_verify.h"
+#include "history_tool/history_verify.h"
 
 namespace corvel {
 namespace {

@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "history/history.h"
-#include "history/history_command_line.h"
+#include "history_tool/history_command_line.h"
 #include "history/history_files.h"
 #include "history/history_journal.h"
 #include "history/history_key.h"
-#include "history/history_listing.h"
+#include "history_tool/history_listing.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
 #include "history/history_replay.h"

@@ -1,0 +1,60 @@
+# corvel_write_target_graph(<file>): every target the build defines, one line each, for the layout
+# test (tests/layout) to hold against docs/architecture.md:
+#
+#   NAME <tab> TYPE <tab> FOLDER <tab> LINK;LINK;...
+#
+# FOLDER is the folder of the CMakeLists.txt that made it, relative to the project's root (empty
+# for the root); the links are what it names in target_link_libraries, PUBLIC, PRIVATE and
+# INTERFACE alike, as CMake keeps them (generator expressions included). Call it once every
+# folder has been added.
+function(corvel_write_target_graph file)
+  set(lines "")
+  set(named "")
+  set(pending "${PROJECT_SOURCE_DIR}")
+  while(pending)
+    list(POP_FRONT pending dir)
+    get_property(below DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    list(APPEND pending ${below})
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      set(links "")
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(linked ${target} LINK_LIBRARIES)
+        if(linked)
+          list(APPEND links ${linked})
+        endif()
+      endif()
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      if(interface)
+        list(APPEND links ${interface})
+      endif()
+      list(REMOVE_DUPLICATES links)
+      string(APPEND lines "${target}\t${type}\t${folder}\t${links}\n")
+      list(APPEND named ${links})
+    endforeach()
+  endwhile()
+  # The imported targets named, with what they bring in turn (Qt Widgets brings Qt Gui), so that
+  # what a target reaches can be followed beyond the project's own. Their folder is "<imported>".
+  set(seen "")
+  while(named)
+    list(POP_FRONT named link)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+    if(NOT TARGET "${link}" OR link IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${link}")
+    get_target_property(imported "${link}" IMPORTED)
+    if(NOT imported)
+      continue()
+    endif()
+    get_target_property(interface "${link}" INTERFACE_LINK_LIBRARIES)
+    if(NOT interface)
+      set(interface "")
+    endif()
+    string(APPEND lines "${link}\tIMPORTED\t<imported>\t${interface}\n")
+    list(APPEND named ${interface})
+  endwhile()
+  file(WRITE "${file}" "${lines}")
+endfunction()
