@@ -4,7 +4,7 @@
 # scripts/package-windows zips the same stage.
 #
 # windows-package.txt, one line each ('|' between fields):
-#   version|1.1.0
+#   version|1.2.0
 #   program|path of PROGRAM.exe|its Start menu shortcut's name, empty for none|icon.ico|description
 #   dlls|FOLDER                   where the DLLs a program or plugin imports are looked up, in order
 #   plugin|PLUGIN.dll|FOLDER      a Qt plugin and its folder beside the programs
