@@ -1,5 +1,6 @@
 #include "tests/layout/target_graph.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -96,7 +97,11 @@ TargetGraph ReadTargetGraph(const std::filesystem::path& file) {
       for (const std::string& link : CMakeList(fields[3])) {
         std::string plain = PlainLink(link);
         if (plain == "Qt::Core") plain = "Qt6::Core";  // Qt's versionless alias
-        if (!plain.empty()) target.links.push_back(plain);
+        // $<LINK_ONLY:X> beside X: a PRIVATE link of a static library, kept once.
+        if (!plain.empty() && std::find(target.links.begin(), target.links.end(), plain) ==
+                                  target.links.end()) {
+          target.links.push_back(plain);
+        }
       }
     }
     graph.targets[target.name] = target;
