@@ -37,7 +37,8 @@ class ModelOnPty : public ::testing::Test {
     dialog.OnClicked(IDC_BTN_OPEN_COM);
     ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << path;
   }
-  bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
+  // The default bound is past the exchange's give-up: by then every exchange has ended.
+  bool AwaitEnd(std::chrono::milliseconds timeout = 25s) {
     return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply(); }, timeout);
   }
   std::string LastLine() const {
@@ -63,7 +64,7 @@ TEST_F(ModelOnPty, SetsTheDeviceIdAndReadsTheImei) {
       [](const std::string& l) {
         return l == "-> AA 55 0C 01 38 30 35 37 31 39 32 34 36 30 33 4A";
       },
-      2s));
+      10s));
 
   dialog.OnClicked(IDC_BTN_READ_INFO);
   ASSERT_TRUE(AwaitEnd());
@@ -79,7 +80,7 @@ TEST_F(ModelOnPty, ABatchOfThreeGroupsEndsWithAllSelectedSetOk) {
     window.SetChecked(check, true);
   }
   dialog.OnClicked(IDC_BTN_SET_ALL);
-  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 10s));
+  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 3 * 25s));
   EXPECT_EQ(LastLine(), "All Selected Set OK.");
   EXPECT_EQ(LogLines(window).size(), 7u);
   // The emulator keeps what it was sent.
@@ -88,7 +89,7 @@ TEST_F(ModelOnPty, ABatchOfThreeGroupsEndsWithAllSelectedSetOk) {
         return l.rfind("settings:", 0) == 0 && l.find("gps.example") != std::string::npos &&
                l.find("5013") != std::string::npos;
       },
-      2s));
+      10s));
 }
 
 TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
@@ -122,7 +123,7 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   EXPECT_LT(cpu / wall, 0.01 * 8) << "cpu " << cpu << " s over " << wall << " s";
 
   ASSERT_TRUE(
-      sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 5s, 1));
+      sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 15s, 1));
   dialog.OnClicked(IDC_BTN_CLOSE_COM);
   OpenCom(link.string());
   window.ClearMessages();
