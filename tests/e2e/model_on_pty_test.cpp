@@ -106,6 +106,10 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   const auto wallStart = std::chrono::steady_clock::now();
   dialog.OnClicked(IDC_BTN_SET_TIMEZONE);
   ASSERT_TRUE(AwaitEnd(25s));
+  // And a second more of the line down (it is back after three): the exchange alone ends in a
+  // quarter of a second, too short a window for CPU time counted in 10 ms ticks, where one tick
+  // more is four per cent. A port left open in its error state would spin all along.
+  driver->RunFor(8s);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const auto cpuAfter = ProcessCpuSeconds(getpid());
