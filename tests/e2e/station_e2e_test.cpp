@@ -175,6 +175,8 @@ TEST(Station, PlugScenarios) {
          s.Plug("slot-1", {"--imei", IMEI_A});
          s.Plug("slot-2", {"--imei", IMEI_B, "--fault", "split"});
          s.Plug("slot-3", {"--fault", "silence"});
+         // Real time by its nature (the station's own clock): the other two and the Ctrl+C take
+         // seconds even on a busy machine, well within the silent one's real 20 s.
          s.WaitForReports(2);
        },
        {"slot-1 ok 490154203237518", "slot-2 ok 356938035643809",
@@ -434,6 +436,8 @@ TEST(StationLabels, ATrackerConfiguredHasItsLabelOneThatFailedHasNone) {
   scene.Start({"--label-dir", labels.path()});
   scene.Plug("slot-1", {"--imei", IMEI_A});
   scene.Plug("slot-2", {"--fault", "silence"});
+  // Real time by its nature (the station's own clock): the label and the Ctrl+C come within the
+  // silent one's real 20 s.
   scene.WaitForReports(1);
   ASSERT_TRUE(scene.WaitForErr(QStringLiteral("slot-1: label written\n")))
       << scene.Err().toStdString();
