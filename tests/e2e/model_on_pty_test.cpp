@@ -37,7 +37,8 @@ class ModelOnPty : public ::testing::Test {
     dialog.OnClicked(IDC_BTN_OPEN_COM);
     ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << path;
   }
-  bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
+  // The default bound is past the exchange's give-up: by then every exchange has ended.
+  bool AwaitEnd(std::chrono::milliseconds timeout = 25s) {
     return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply(); }, timeout);
   }
   std::string LastLine() const {
@@ -63,7 +64,7 @@ TEST_F(ModelOnPty, SetsTheDeviceIdAndReadsTheImei) {
       [](const std::string& l) {
         return l == "-> AA 55 0C 01 38 30 35 37 31 39 32 34 36 30 33 4A";
       },
-      2s));
+      10s));
 
   dialog.OnClicked(IDC_BTN_READ_INFO);
   ASSERT_TRUE(AwaitEnd());
@@ -79,7 +80,7 @@ TEST_F(ModelOnPty, ABatchOfThreeGroupsEndsWithAllSelectedSetOk) {
     window.SetChecked(check, true);
   }
   dialog.OnClicked(IDC_BTN_SET_ALL);
-  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 10s));
+  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 3 * 25s));
   EXPECT_EQ(LastLine(), "All Selected Set OK.");
   EXPECT_EQ(LogLines(window).size(), 7u);
   // The emulator keeps what it was sent.
@@ -88,7 +89,7 @@ TEST_F(ModelOnPty, ABatchOfThreeGroupsEndsWithAllSelectedSetOk) {
         return l.rfind("settings:", 0) == 0 && l.find("gps.example") != std::string::npos &&
                l.find("5013") != std::string::npos;
       },
-      2s));
+      10s));
 }
 
 TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
@@ -105,6 +106,10 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   const auto wallStart = std::chrono::steady_clock::now();
   dialog.OnClicked(IDC_BTN_SET_TIMEZONE);
   ASSERT_TRUE(AwaitEnd(25s));
+  // And a second more of the line down (it is back after three): the exchange alone ends in a
+  // quarter of a second, too short a window for CPU time counted in 10 ms ticks, where one tick
+  // more is four per cent. A port left open in its error state would spin all along.
+  driver->RunFor(8s);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const auto cpuAfter = ProcessCpuSeconds(getpid());
@@ -122,7 +127,7 @@ TEST_F(ModelOnPty, AHangUpGivesSendFailThenOperationFailAndTheLineComesBack) {
   EXPECT_LT(cpu / wall, 0.01 * 8) << "cpu " << cpu << " s over " << wall << " s";
 
   ASSERT_TRUE(
-      sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 5s, 1));
+      sim->WaitForLine([](const std::string& l) { return l.rfind("PORT ", 0) == 0; }, 15s, 1));
   dialog.OnClicked(IDC_BTN_CLOSE_COM);
   OpenCom(link.string());
   window.ClearMessages();

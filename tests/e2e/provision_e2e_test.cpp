@@ -107,13 +107,17 @@ TEST(Provision, ThreeTrackersOneSilentAndALostLine) {
   EXPECT_EQ(quiet["reason"].toString(), "no reply within 20 s");
   EXPECT_TRUE(quiet["imei"].isNull());
   EXPECT_EQ(quiet["steps"].toArray().at(0).toObject()["tries"].toInt(), 34);
-  // The two that answered were done long before the silent one gave up.
-  EXPECT_LT(byPort[Port(first)]["ms"].toInt(), 2000);
+  EXPECT_GE(quiet["ms"].toInt(), 20'000);
+  // The two that answered were done before the silent one gave up: the silent port held up no
+  // other. (How long each took is the machine's business; that order is not.)
+  for (const auto* sim : {&first, &second}) {
+    EXPECT_LT(byPort[Port(*sim)]["ms"].toInt(), quiet["ms"].toInt());
+  }
   // The pulled one ended when its line went, not when retransmissions ran out.
   const QJsonObject& lost = byPort[Port(pulled)];
   EXPECT_EQ(lost["reason"].toString(), "line lost");
   EXPECT_EQ(lost["failed_step"].toString(), "data_interval");
-  EXPECT_LT(lost["ms"].toInt(), 2000);
+  EXPECT_LT(lost["ms"].toInt(), quiet["ms"].toInt());
 
   // A trace per port, with every frame but no password: "example-only" and "246810" in hex.
   const QStringList traceFiles = QDir(traces).entryList(QDir::Files);

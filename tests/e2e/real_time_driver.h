@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "exchange/exchange_timing.h"
 #include "tests/support/headless_window.h"
 
 namespace corvel::testing {
@@ -25,9 +27,16 @@ class RealTimeDriver {
     while (!done()) {
       if (window.Now() >= end) return false;
       QCoreApplication::processEvents();
-      std::this_thread::sleep_for(STEP);
       const auto target = base + std::chrono::milliseconds(real.elapsed() * speed);
-      if (target > window.Now()) window.Advance(target - window.Now());
+      if (target > window.Now()) {
+        // Behind (this process was held up, or speed runs ahead): one poll period at a time,
+        // with the event loop run in between, so what arrived meanwhile is read before the next
+        // tick looks, as with the window's own timer. Caught up at once, ticks without the loop
+        // would write a command again although its reply was waiting.
+        window.Advance(std::min<std::chrono::milliseconds>(target - window.Now(), POLL_PERIOD));
+        continue;
+      }
+      std::this_thread::sleep_for(STEP);
     }
     return true;
   }

@@ -78,6 +78,42 @@ std::string FaultOf(const std::string& line) {
   return open == std::string::npos ? "" : line.substr(open + 1, line.size() - open - 2);
 }
 
+// These faults always lose the reply they hit: it can never end an exchange.
+bool LosesTheReply(const std::string& fault) {
+  return fault == "silence" || fault == "bad-checksum" || fault == "wrong-echo";
+}
+
+// What the emulator's record says of each exchange.
+struct OnTheLine {
+  std::vector<int> commands;                 // frames received
+  std::vector<std::string> firstReplyFault;  // "" for none, or none seen
+  std::vector<bool> sawReply;
+  std::vector<bool> answered;  // a reply that could end it was sent
+};
+
+// Assigns the emulator's lines to exchanges by code: consecutive exchanges never share one.
+OnTheLine Assign(const std::vector<std::string>& simLines,
+                 const std::vector<std::uint8_t>& sentCodes) {
+  const std::size_t n = sentCodes.size();
+  OnTheLine seen{std::vector<int>(n, 0), std::vector<std::string>(n), std::vector<bool>(n, false),
+                 std::vector<bool>(n, false)};
+  std::size_t at = 0;
+  for (const auto& line : simLines) {
+    const int code = CommandCode(line);
+    if (code >= 0) {
+      if (code != sentCodes[at] && at + 1 < n && code == sentCodes[at + 1]) ++at;
+      if (code == sentCodes[at]) ++seen.commands[at];
+    } else if (line.rfind("<- ", 0) == 0) {
+      if (!seen.sawReply[at]) {
+        seen.sawReply[at] = true;
+        seen.firstReplyFault[at] = FaultOf(line);
+      }
+      if (!LosesTheReply(FaultOf(line))) seen.answered[at] = true;
+    }
+  }
+  return seen;
+}
+
 int Run(const Options& o) {
   TrackerSimProcess sim({"--pace", "--random-faults", std::to_string(o.seed), "--fault-rate",
                          std::to_string(o.faultRate), "--delay-ms", "300"});
@@ -105,6 +141,7 @@ int Run(const Options& o) {
   int fdsAfterHundred = 0;
   long rssAfterHundred = 0;
   std::vector<std::uint8_t> sentCodes;
+  std::vector<bool> endedRight;
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < o.exchanges; ++i) {
     const Step& step = STEPS[static_cast<std::size_t>(i) % STEPS.size()];
@@ -112,7 +149,10 @@ int Run(const Options& o) {
     sentCodes.push_back(step.code);
     const bool ended = driver.RunUntil([&] { return !dialog.Exchange().awaitingReply(); }, 25s);
     const auto lines = SplitLog(window.GetText(IDC_EDIT_LOG));
-    if (!ended || lines.size() != 2 || lines[1] != step.outcome || !window.Messages().empty()) {
+    const bool right =
+        ended && lines.size() == 2 && lines[1] == step.outcome && window.Messages().empty();
+    endedRight.push_back(right);
+    if (!right) {
       ++wrong;
       std::fprintf(stderr, "soak: exchange %d (code %02X) ended with:", i, step.code);
       for (const auto& l : lines) std::fprintf(stderr, " [%s]", l.c_str());
@@ -129,32 +169,28 @@ int Run(const Options& o) {
   const int fdsAtEnd = OpenFileDescriptors();
   const long rssAtEnd = ResidentKilobytes();
 
-  // Assign the emulator's lines to exchanges by code: consecutive exchanges never share one.
-  std::this_thread::sleep_for(300ms);
-  const auto simLines = sim.Lines();
-  std::vector<int> commandsPerExchange(sentCodes.size(), 0);
-  std::vector<std::string> firstReplyFault(sentCodes.size());
-  std::vector<bool> sawReply(sentCodes.size(), false);
-  std::size_t at = 0;
-  for (const auto& line : simLines) {
-    const int code = CommandCode(line);
-    if (code >= 0) {
-      if (code != sentCodes[at] && at + 1 < sentCodes.size() && code == sentCodes[at + 1]) ++at;
-      if (code == sentCodes[at]) ++commandsPerExchange[at];
-    } else if (line.rfind("<- ", 0) == 0 && !sawReply[at]) {
-      sawReply[at] = true;
-      firstReplyFault[at] = FaultOf(line);
+  // The emulator prints a reply's record before it sends the reply, but its lines reach this
+  // process through a pipe: wait until the record holds the reply that ended each exchange that
+  // ended right. The bound only keeps a broken run from hanging.
+  OnTheLine seen;
+  const auto recorded = std::chrono::steady_clock::now();
+  do {
+    seen = Assign(sim.Lines(), sentCodes);
+    bool complete = true;
+    for (std::size_t i = 0; i < sentCodes.size(); ++i) {
+      complete = complete && (!endedRight[i] || seen.answered[i]);
     }
-  }
+    if (complete) break;
+    std::this_thread::sleep_for(10ms);
+  } while (std::chrono::steady_clock::now() - recorded < 30s);
   std::map<std::string, int> faultCounts;
   int unrepaired = 0;
   for (std::size_t i = 0; i < sentCodes.size(); ++i) {
-    const std::string& fault = firstReplyFault[i];
+    const std::string& fault = seen.firstReplyFault[i];
     faultCounts[fault.empty() ? "none" : fault]++;
     // These faults always lose the first reply: the tool must have asked again. (A split reply
     // is usually lost too, but a tick that comes late may read both halves together.)
-    const bool lost = fault == "silence" || fault == "bad-checksum" || fault == "wrong-echo";
-    if (lost && commandsPerExchange[i] < 2) {
+    if (LosesTheReply(fault) && seen.commands[i] < 2) {
       ++unrepaired;
       std::fprintf(stderr, "soak: exchange %zu took a %s reply without retransmitting\n", i,
                    fault.c_str());

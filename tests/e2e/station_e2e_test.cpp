@@ -67,8 +67,11 @@ class Scene {
     ASSERT_TRUE(err.contains(QStringLiteral("ready"))) << err.toStdString();
   }
 
-  TrackerSimProcess& Plug(const QString& slot, std::vector<std::string> args = {}) {
-    args.insert(args.end(), {"--quiet", "--link", Slot(slot).toStdString()});
+  enum class Prints { Nothing, Frames };
+  TrackerSimProcess& Plug(const QString& slot, std::vector<std::string> args = {},
+                          Prints prints = Prints::Nothing) {
+    if (prints == Prints::Nothing) args.push_back("--quiet");
+    args.insert(args.end(), {"--link", Slot(slot).toStdString()});
     sims.push_back(std::make_unique<TrackerSimProcess>(std::move(args)));
     EXPECT_TRUE(sims.back()->Started()) << slot.toStdString();
     return *sims.back();
@@ -172,6 +175,8 @@ TEST(Station, PlugScenarios) {
          s.Plug("slot-1", {"--imei", IMEI_A});
          s.Plug("slot-2", {"--imei", IMEI_B, "--fault", "split"});
          s.Plug("slot-3", {"--fault", "silence"});
+         // Real time by its nature (the station's own clock): the other two and the Ctrl+C take
+         // seconds even on a busy machine, well within the silent one's real 20 s.
          s.WaitForReports(2);
        },
        {"slot-1 ok 490154203237518", "slot-2 ok 356938035643809",
@@ -181,9 +186,17 @@ TEST(Station, PlugScenarios) {
       {"unplugged mid-session, beside one left alone",
        [](Scene& s) {
          s.Start();
-         // Each reply held 200 ms: Read Info is surely answered, the later steps surely not.
-         s.Plug("slot-1", {"--fault", "delay", "--delay-ms", "200", "--unplug-after-ms", "600"});
+         // Read Info answered, then nothing: the session waits in its second step until the
+         // tracker is pulled out, once that step's frame has arrived (the IMEI taken by then).
+         auto& pulled =
+             s.Plug("slot-1", {"--fault", "none:1", "--fault", "silence"}, Scene::Prints::Frames);
          s.Plug("slot-2");
+         const auto command = [](const std::string& l) { return l.rfind("-> ", 0) == 0; };
+         const auto readInfo = pulled.WaitForLine(command, std::chrono::milliseconds(WAIT_MS));
+         ASSERT_TRUE(readInfo);
+         ASSERT_TRUE(
+             pulled.WaitForLine(command, std::chrono::milliseconds(WAIT_MS), *readInfo + 1));
+         ::kill(pulled.Pid(), SIGUSR1);
          s.WaitForReports(2);
        },
        {"slot-1 failed * line lost 356938035643809", "slot-2 ok 356938035643809"},
@@ -423,6 +436,8 @@ TEST(StationLabels, ATrackerConfiguredHasItsLabelOneThatFailedHasNone) {
   scene.Start({"--label-dir", labels.path()});
   scene.Plug("slot-1", {"--imei", IMEI_A});
   scene.Plug("slot-2", {"--fault", "silence"});
+  // Real time by its nature (the station's own clock): the label and the Ctrl+C come within the
+  // silent one's real 20 s.
   scene.WaitForReports(1);
   ASSERT_TRUE(scene.WaitForErr(QStringLiteral("slot-1: label written\n")))
       << scene.Err().toStdString();

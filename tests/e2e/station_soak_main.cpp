@@ -1,10 +1,12 @@
 // The station soak: rounds of trackers plugged into 8 slots of a running station
 // (corvel-provision --watch --watch-dir) and pulled out again. Each plug is an emulator with
-// random faults that is pulled once configured, or a silent one pulled mid-session. Checked:
+// random faults that is pulled once configured, or a silent one pulled mid-session (once it has
+// received Read Info's frame, or once more after a retransmission). Checked:
 // exactly one report line per plug, with the outcome the emulator called for; the station's
 // descriptors and memory flat; one inotify watch (the folder's) whatever came and went.
 //
 //   corvel_station_soak [--rounds N] [--slots N] [--seed S] [--fault-rate PERCENT]
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QThread>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,6 +58,34 @@ Figures Measure(qint64 pid) {
   return figures;
 }
 
+// Whether process `pid` holds a terminal open: a station with no tracker plugged holds none.
+bool HoldsATerminal(qint64 pid) {
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+    if (QFile::symLinkTarget(fds.filePath(fd)).startsWith(QStringLiteral("/dev/pts/"))) return true;
+  }
+  return false;
+}
+
+// Waits, polling, until `done` holds or `limitMs` has passed; whether it holds. The limit only
+// keeps a broken run from hanging.
+bool WaitFor(const std::function<bool()>& done, qint64 limitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > limitMs) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+// The frames an emulator has received ("-> AA 55 ..." lines).
+std::size_t CommandsReceived(const TrackerSimProcess& sim) {
+  std::size_t commands = 0;
+  for (const std::string& line : sim.Lines()) commands += line.rfind("-> ", 0) == 0 ? 1 : 0;
+  return commands;
+}
+
 std::vector<QJsonObject> ReadReport(const QString& path) {
   std::vector<QJsonObject> lines;
   QFile file(path);
@@ -87,8 +118,9 @@ int main(int argc, char** argv) {
   const QString report = work.filePath(QStringLiteral("report.jsonl"));
   QDir().mkpath(watched);
   QProcess station;
-  station.setStandardErrorFile(
-      QProcess::nullDevice());  // its failure lines: the report says it all
+  // Its progress goes to a file: the ready line is waited for there, and the report says the rest.
+  const QString progress = work.filePath(QStringLiteral("progress.txt"));
+  station.setStandardErrorFile(progress);
   station.start(QStringLiteral(CORVEL_PROVISION_PATH),
                 {"--watch", "--watch-dir", watched, "--same-device-id", "--quiet", "--report",
                  report, QStringLiteral(CORVEL_EXAMPLE_PROFILE)});
@@ -96,7 +128,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "station soak: the station did not start\n");
     return 1;
   }
-  QThread::msleep(300);  // watching by then
+  // Trackers plugged before it watches would be present at its start, and left alone.
+  bool ready = false;
+  QElapsedTimer starting;
+  starting.start();
+  while (!ready && starting.elapsed() < 60'000) {
+    if (station.waitForFinished(10)) break;  // it ended instead
+    QFile file(progress);
+    ready = file.open(QIODevice::ReadOnly) && file.readAll().contains("ready");
+  }
+  if (!ready) {
+    QFile file(progress);
+    file.open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "station soak: the station never said it was ready:\n%s\n",
+                 file.readAll().constData());
+    return 1;
+  }
 
   std::size_t plugs = 0;
   std::size_t pulledMidSession = 0;
@@ -108,26 +155,40 @@ int main(int argc, char** argv) {
     // Every slot gets a tracker: most are configured, some go silent and are pulled mid-session.
     std::vector<std::unique_ptr<TrackerSimProcess>> sims;
     std::vector<bool> pulled;
+    std::vector<std::size_t> pullAfter;  // frames received before the pull; 0: not pulled
     for (int slot = 0; slot < slotCount; ++slot) {
       const std::string link = QStringLiteral("%1/slot-%2").arg(watched).arg(slot).toStdString();
-      std::vector<std::string> simArgs = {"--quiet", "--link", link};
+      std::vector<std::string> simArgs = {"--link", link};
       const bool pull = random() % 4 == 0;
       if (pull) {
-        simArgs.insert(simArgs.end(), {"--fault", "silence", "--unplug-after-ms",
-                                       std::to_string(100 + random() % 400)});
+        // It prints the frames it receives: the pull waits for them.
+        simArgs.insert(simArgs.end(), {"--fault", "silence"});
+        pullAfter.push_back(1 + random() % 2);
       } else {
-        simArgs.insert(simArgs.end(), {"--random-faults", std::to_string(random()), "--fault-rate",
-                                       std::to_string(faultRate)});
+        simArgs.insert(simArgs.end(), {"--quiet", "--random-faults", std::to_string(random()),
+                                       "--fault-rate", std::to_string(faultRate)});
+        pullAfter.push_back(0);
       }
       sims.push_back(std::make_unique<TrackerSimProcess>(simArgs));
       pulled.push_back(pull);
       ++plugs;
       pulledMidSession += pull ? 1 : 0;
     }
-    // One line per plug: wait for this round's, then pull every tracker out.
-    QElapsedTimer waited;
-    waited.start();
-    while (ReadReport(report).size() < plugs && waited.elapsed() < 60'000) QThread::msleep(10);
+    // One line per plug: wait for this round's, pulling each silent one out mid-session as its
+    // frames arrive; then pull every tracker out.
+    std::vector<bool> pulledOut(sims.size(), false);
+    WaitFor(
+        [&] {
+          for (std::size_t i = 0; i < sims.size(); ++i) {
+            if (pullAfter[i] == 0 || pulledOut[i] || CommandsReceived(*sims[i]) < pullAfter[i]) {
+              continue;
+            }
+            ::kill(sims[i]->Pid(), SIGUSR1);
+            pulledOut[i] = true;
+          }
+          return ReadReport(report).size() >= plugs;
+        },
+        60'000);
     for (auto& sim : sims) sim->Stop();
     const auto lines = ReadReport(report);
     if (lines.size() != plugs) {
@@ -157,9 +218,20 @@ int main(int argc, char** argv) {
         ++wrong;
       }
     }
-    if (round == 0) first = Measure(station.processId());
+    // The figures once the station has let go of this round's lines.
+    if (round == 0) {
+      WaitFor([&] { return !HoldsATerminal(station.processId()); }, 30'000);
+      first = Measure(station.processId());
+    }
   }
-  QThread::msleep(300);  // the last unplugs reach the station
+  // The last unplugs reach the station, and what it holds open only while a record goes in (the
+  // history's journal) is closed again; a descriptor leaked stays, and the wait runs out.
+  WaitFor(
+      [&] {
+        return !HoldsATerminal(station.processId()) &&
+               Measure(station.processId()).descriptors <= first.descriptors;
+      },
+      30'000);
   const Figures last = Measure(station.processId());
   const std::size_t lineCount = ReadReport(report).size();
   station.terminate();

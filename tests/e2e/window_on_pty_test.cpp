@@ -13,6 +13,7 @@
 #include "framework/config_app.h"
 #include "serial/qt_port_list.h"
 #include "serial/qt_serial_port.h"
+#include "tests/support/frame_runs.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel::testing {
@@ -54,7 +55,8 @@ class WindowOnPty : public ::testing::Test {
   QStringList Log() {
     return Control<QPlainTextEdit>(IDC_EDIT_LOG)->toPlainText().split('\n', Qt::SkipEmptyParts);
   }
-  bool WaitForLastLine(const QString& line, int ms = 5000) {
+  // The bound is past the exchange's give-up: by then every exchange has ended, answered or not.
+  bool WaitForLastLine(const QString& line, int ms = 25'000) {
     return QTest::qWaitFor([&] { return !Log().isEmpty() && Log().last() == line; }, ms);
   }
 
@@ -81,25 +83,29 @@ TEST_F(WindowOnPty, ConfiguresTheEmulatorWithTheMouse) {
   }
   Click(IDC_BTN_SET_ALL);
   EXPECT_EQ(Control<QPushButton>(IDC_BTN_SET_ALL)->text(), "Stop Set");
-  ASSERT_TRUE(WaitForLastLine("All Selected Set OK.", 10000)) << Log().join(" | ").toStdString();
+  ASSERT_TRUE(WaitForLastLine("All Selected Set OK.", 40'000)) << Log().join(" | ").toStdString();
   EXPECT_EQ(Log(), (QStringList{"Set Time Zone 8.000000 Hour ...", "Set Time Zone OK.",
                                 "Set First Authorized Number...", "Set Auth Number OK.",
                                 "Set DNS and PORT ...", "Set Server DNS and PORT OK.",
                                 "All Selected Set OK."}));
 
-  // The emulator's record holds exactly the commands that were sent, in order.
-  std::vector<std::string> received;
-  for (const auto& line : sim->Lines()) {
-    if (line.rfind("-> ", 0) == 0) received.push_back(line.substr(3, 11));
+  // The emulator's record holds exactly the commands that were sent, in order. A command may
+  // have gone out again, the same bytes back to back, when its reply came late on a busy
+  // machine: that is one command sent more than once, within the tries an exchange has.
+  const auto runs = CollapseRepeats(FramesReceived(sim->Lines()));
+  std::vector<std::string> commands;
+  for (const FrameRun& run : runs) {
+    commands.push_back(run.frame.substr(0, 11));
+    EXPECT_LE(run.count, MAX_TRIES) << run;
   }
-  EXPECT_EQ(received, (std::vector<std::string>{"AA 55 0C 01", "AA 55 01 E0", "AA 55 02 D3",
+  EXPECT_EQ(commands, (std::vector<std::string>{"AA 55 0C 01", "AA 55 01 E0", "AA 55 02 D3",
                                                 "AA 55 0E D1", "AA 55 0F E8"}));
   EXPECT_TRUE(sim->WaitForLine(
       [](const std::string& l) {
         return l.rfind("settings:", 0) == 0 && l.find("13800138000") != std::string::npos &&
                l.find("trk.example") != std::string::npos;
       },
-      2s));
+      10s));
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ TEST(FleetLabels, EachConfiguredTrackersLineWaitsForItsLabelWhileOtherLinesGoOut
   TrackerSimProcess second({"--quiet", "--imei", "356938035643809"});
   ASSERT_TRUE(first.Started() && second.Started());
   const std::string missing = "/dev/no-such-tracker";
-  Fleet fleet({first.PortPath(), second.PortPath(), missing});
+  // Held until the test answers them: with the real 5 s a busy machine could let the first time
+  // out before the second session ends, so the lines wait as long as any run could take.
+  Fleet fleet({first.PortPath(), second.PortPath(), missing}, std::chrono::hours(1));
   fleet.labels.answers = FakeLabels::Answers::Held;
   fleet.run.Start([&](int status) { fleet.status = status; });
 

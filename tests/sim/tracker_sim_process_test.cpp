@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -117,7 +118,30 @@ TEST(TrackerSimProcess, ReplacesOnlyItsOwnLink) {
   std::filesystem::remove_all(dir);
 }
 
-// Pulled out, on a signal or after a time: the link goes first, then the line, for good.
+// What the descriptors of a process point at ("pipe:[1234]", "/dev/ptmx", ...).
+std::vector<std::string> DescriptorTargets(pid_t pid) {
+  std::vector<std::string> targets;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
+  }
+  return targets;
+}
+
+// The terminals a process holds open: its pseudo-terminals' master ("/dev/ptmx") and other ends.
+std::vector<std::string> TerminalsHeld(pid_t pid) {
+  std::vector<std::string> terminals;
+  for (const std::string& target : DescriptorTargets(pid)) {
+    if (target == "/dev/ptmx" || target.rfind("/dev/pts/", 0) == 0) terminals.push_back(target);
+  }
+  return terminals;
+}
+
+// Pulled out, on a signal or after a time: the link goes first, then the line, for good. The
+// terminal's number is free again then, and another process (a test beside this one) may get a
+// new terminal under the same name at once: what proves the line gone is the emulator holding no
+// terminal and a user's open port hung up, not whether the name can be opened.
 TEST(TrackerSimProcess, UnplugsOnRequest) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("corvel-unplug-" + std::to_string(getpid()));
@@ -129,16 +153,34 @@ TEST(TrackerSimProcess, UnplugsOnRequest) {
     if (!bySignal) args.insert(args.end(), {"--unplug-after-ms", "50"});
     TrackerSimProcess sim(args);
     ASSERT_TRUE(sim.Started());
+    int user = -1;  // the port as a user holds it when the adapter is pulled out
     if (bySignal) {
       EXPECT_TRUE(std::filesystem::is_symlink(link));
+      user = OpenRaw(sim.PortPath());
+      ASSERT_GE(user, 0) << sim.PortPath();
       kill(sim.Pid(), SIGUSR1);
     }
     ASSERT_TRUE(sim.WaitForLine([](const std::string& l) { return l == "UNPLUGGED"; }, 10s));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
-    // The terminal has gone with its line: nothing can open it any more.
-    const int fd = open(sim.PortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    EXPECT_LT(fd, 0);
-    if (fd >= 0) close(fd);
+    // The line has gone: the emulator holds neither end of it any more.
+    EXPECT_EQ(TerminalsHeld(sim.Pid()), std::vector<std::string>{});
+    if (user >= 0) {
+      pollfd p{user, POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 0), 1);
+      EXPECT_TRUE(p.revents & POLLHUP) << p.revents;
+      const std::uint8_t byte = 0xAA;
+      EXPECT_LT(write(user, &byte, 1), 0) << "written to a line that has gone";
+      // Its name went with it: what answers to the name now, if anything, was made since.
+      struct stat held {};
+      struct stat named {};
+      ASSERT_EQ(fstat(user, &held), 0);
+      if (stat(sim.PortPath().c_str(), &named) == 0) {
+        EXPECT_FALSE(named.st_ino == held.st_ino && named.st_ctim.tv_sec == held.st_ctim.tv_sec &&
+                     named.st_ctim.tv_nsec == held.st_ctim.tv_nsec)
+            << sim.PortPath() << " is still the unplugged line's terminal";
+      }
+      close(user);
+    }
     EXPECT_EQ(sim.Stop(), 0);
   }
   std::filesystem::remove_all(dir);
@@ -151,17 +193,6 @@ TEST(TrackerSimProcess, TheCpuOfAProcessThatHasGoneSaysSo) {
   EXPECT_TRUE(ProcessCpuSeconds(pid).has_value());
   EXPECT_EQ(sim.Stop(), 0);  // reaped: nothing of it is left in /proc
   EXPECT_EQ(ProcessCpuSeconds(pid), std::nullopt);
-}
-
-// What the descriptors of a process point at ("pipe:[1234]", "/dev/ptmx", ...).
-std::vector<std::string> DescriptorTargets(pid_t pid) {
-  std::vector<std::string> targets;
-  std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    targets.push_back(std::filesystem::read_symlink(entry.path(), error).string());
-  }
-  return targets;
 }
 
 TEST(TrackerSimProcess, ALaterChildInheritsNoEndOfAnEarlierOnesOutputPipe) {

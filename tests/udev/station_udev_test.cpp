@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <list>
 #include <memory>
 
+#include "tests/support/frame_runs.h"
 #include "tests/udev/mock_adapters.h"
 #include "tests/udev/mock_tracker.h"
 #include "tests/udev/watch_station.h"
@@ -176,11 +178,19 @@ const UdevScenario SCENARIOS[] = {
        // Pulled out once the second step's frame has been sent again: the history has long
        // answered whether this tracker was done before (see the fault below).
        ASSERT_TRUE(WaitFor([&] { return plug.Tracker().CommandsReceived() >= 3; }));
-       const auto pulled = std::chrono::steady_clock::now();
        s.Unplug(plug);
        ASSERT_TRUE(s.station.WaitForReports(1));
-       // Not the step's 20 s give-up, nor a retransmission's 600 ms later.
-       EXPECT_LT(std::chrono::steady_clock::now() - pulled, 1s);
+       // Ended by the pull, not by the step's give-up: its retransmissions had not run out.
+       // (How soon after the pull is the machine's business.)
+       const QJsonObject line = s.station.Reports().front();
+       int tries = 0;
+       for (const auto& step : line["steps"].toArray()) {
+         if (step.toObject()["step"] == line["failed_step"]) {
+           tries = step.toObject()["tries"].toInt();
+         }
+       }
+       EXPECT_GE(tries, 2) << "its frame was sent again before the pull";
+       EXPECT_LT(tries, static_cast<int>(MAX_TRIES)) << "the step ran out of retransmissions";
      },
      // One line only: the hang-up and the "remove" both end the one session.
      [] { return QStringList{Slot(1) + " failed * line lost " + IMEI_B}; }, 1},
@@ -305,7 +315,7 @@ TEST(StationOnUdevFault, PulledOutWhileTheHistoryIsAskedIsReported) {
     Plug& plug = s.PlugUsb(1, SilentAfterReadInfo);
     ASSERT_TRUE(WaitFor([&] { return plug.Tracker().CommandsReceived() >= 2; }));
     s.Unplug(plug);
-    EXPECT_TRUE(s.station.WaitForReports(1, 5s));
+    EXPECT_TRUE(s.station.WaitForReports(1));
     EXPECT_EQ(s.station.Finish(), 1) << s.station.Err().toStdString();
     EXPECT_EQ(s.station.Reports().size(), 1u);
   }

@@ -1,16 +1,17 @@
 // The udev soak: rounds of USB serial adapters (mocked with umockdev) plugged into 8 hub
 // sockets of a running station (corvel-provision --watch) and pulled out again. Each plug is a
 // tracker with random faults, pulled once configured, or one that goes silent after Read Info
-// and is pulled mid-session at a random moment. Checked: exactly one report line per plug, with
-// the outcome the plug called for; the station's descriptors and memory flat.
+// and is pulled mid-session, once its second step's frame has arrived or once more after a
+// retransmission. Checked: exactly one report line per plug, with the outcome the plug called
+// for; the station's descriptors and memory flat.
 //
 //   tests/udev/mocked-udev corvel_udev_soak [--rounds N] [--sockets N] [--seed S]
 //                                           [--fault-rate PERCENT]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
-#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <list>
@@ -44,9 +45,23 @@ Figures Measure(qint64 pid) {
   return figures;
 }
 
+// Whether process `pid` holds a terminal open: a station with no adapter plugged holds none.
+bool HoldsATerminal(qint64 pid) {
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+    const QString target = QFile::symLinkTarget(fds.filePath(fd));
+    if (target.startsWith(QStringLiteral("/dev/pts/")) ||
+        target.startsWith(QStringLiteral("/dev/tty"))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Plugged {
   int socket = 0;
   bool pulledMidSession = false;
+  std::size_t pullAfter = 0;  // commands received before it is pulled mid-session
   MockAdapter adapter;
   std::unique_ptr<MockTracker> tracker;
 };
@@ -54,7 +69,7 @@ struct Plugged {
 void Pull(Plugged& plugged) {
   if (!plugged.tracker) return;
   plugged.tracker->Stop();
-  // Perhaps from inside its own timer: gone once the loop is back.
+  // Perhaps from inside the event loop's wait: gone once the loop is back.
   plugged.tracker.release()->deleteLater();
   MockAdapters::Get().Unplug(plugged.adapter);
 }
@@ -104,20 +119,31 @@ int main(int argc, char** argv) {
       plug.tracker = std::make_unique<MockTracker>(plug.adapter.lines.front());
       corvel::sim::FaultPlan& faults = plug.tracker->Device().Faults();
       if (plug.pulledMidSession) {
-        // Read Info answered (the history has long answered too when the pull comes), then
-        // silence: the session waits in its second step until the adapter goes.
+        // Read Info answered, then silence: the session waits in its second step until the
+        // adapter goes, which is once that step's frame has come (the history has answered by
+        // then), or its retransmission.
         faults.QueueNext(corvel::sim::Fault::None, 1);
         faults.SetEvery(corvel::sim::Fault::Silence);
-        QTimer::singleShot(100 + static_cast<int>(random() % 400), plug.tracker.get(),
-                           [&plug] { Pull(plug); });
+        plug.pullAfter = 2 + random() % 2;
         ++pulledMidSession;
       } else {
         faults.SetRandom(static_cast<std::uint32_t>(random()), faultRate);
       }
       ++plugs;
     }
-    // One line per plug: wait for this round's, then pull out what is left.
-    const bool reported = station.WaitForReports(plugs, std::chrono::seconds(60));
+    // One line per plug: wait for this round's, pulling the silent ones as their frames come,
+    // then pull out what is left.
+    const bool reported = WaitFor(
+        [&] {
+          for (Plugged& plug : plugged) {
+            if (plug.pullAfter != 0 && plug.tracker &&
+                plug.tracker->CommandsReceived() >= plug.pullAfter) {
+              Pull(plug);
+            }
+          }
+          return station.Reports().size() >= plugs;
+        },
+        std::chrono::seconds(60));
     for (Plugged& plug : plugged) Pull(plug);
     const auto& lines = station.Reports();
     if (!reported || lines.size() != plugs) {
@@ -146,10 +172,18 @@ int main(int argc, char** argv) {
         ++wrong;
       }
     }
-    if (round == 0) first = Measure(station.Pid());
+    // The figures once the station has let go of this round's lines.
+    if (round == 0) {
+      WaitFor([&] { return !HoldsATerminal(station.Pid()); });
+      first = Measure(station.Pid());
+    }
   }
-  // The last pulls reach the station.
-  WaitFor([] { return false; }, std::chrono::milliseconds(300));
+  // The last pulls reach the station, and what it holds open only while a record goes in (the
+  // history's journal) is closed again; a descriptor leaked stays, and the wait runs out.
+  WaitFor([&] {
+    return !HoldsATerminal(station.Pid()) &&
+           Measure(station.Pid()).descriptors <= first.descriptors;
+  });
   const Figures last = Measure(station.Pid());
   const std::size_t lineCount = station.Reports().size();
   const int status = station.Finish();

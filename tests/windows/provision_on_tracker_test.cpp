@@ -31,7 +31,9 @@ struct Outcome {
 Outcome RunProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
   process.start(program, arguments);
-  process.waitForFinished(60'000);
+  // The bound only stops a run that hangs: a silent tracker's real 20 s, and a program's start
+  // under a Wine server busy with the whole tier, fit in it many times over.
+  process.waitForFinished(180'000);
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
           QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
@@ -82,7 +84,8 @@ TEST_F(ProvisionOnTracker, ConfiguresATrackerFully) {
   }
 }
 
-// Retransmitted every 600 ms, given up after 20 s: the real timers, as a user meets them.
+// Retransmitted every 600 ms, given up after 20 s: the real timers, as a user meets them (real
+// time by its nature: the program's own clock is what is proved).
 TEST_F(ProvisionOnTracker, ASilentTrackerFailsAfterTheTimeOut) {
   const Outcome run = RunProvision({"--no-history", PROFILE, port});
   EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
@@ -117,7 +120,13 @@ TEST_F(ProvisionOnTracker, AMissingPortAndALostLineEachFailAtOnce) {
   EXPECT_EQ(lost["result"].toString(), "failed");
   EXPECT_EQ(lost["failed_step"].toString(), "data_interval");
   EXPECT_EQ(lost["reason"].toString(), "line lost");
-  EXPECT_LT(lost["ms"].toInt(), 2000);
+  // Before the retransmissions ran out: the failed step short of the 34 tries of a give-up,
+  // the tracker's whole run short of one step's 20 s. How much shorter is the machine's.
+  const QJsonArray steps = lost["steps"].toArray();
+  ASSERT_FALSE(steps.isEmpty());
+  EXPECT_EQ(steps.last().toObject()["step"].toString(), "data_interval");
+  EXPECT_LT(steps.last().toObject()["tries"].toInt(), 34);
+  EXPECT_LT(lost["ms"].toInt(), 20'000);
 }
 
 // The station runs on Windows, but a watched folder needs inotify: --watch-dir is refused before

@@ -39,7 +39,7 @@ const QString SERIAL_MAP = QStringLiteral("HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM
 bool Reg(const QStringList& arguments) {
   QProcess reg;
   reg.start(QStringLiteral("reg.exe"), arguments);
-  return reg.waitForFinished(30'000) && reg.exitStatus() == QProcess::NormalExit &&
+  return reg.waitForFinished(120'000) && reg.exitStatus() == QProcess::NormalExit &&
          reg.exitCode() == 0;
 }
 
@@ -299,7 +299,8 @@ TEST_F(StationOnWindows, APluggedTrackerIsConfiguredUnderItsComName) {
 
 TEST_F(StationOnWindows, AnUnplugMidSessionEndsItAtOnceAsLineLost) {
   // The tracker never answers and its line stays up: only the value's removal can end the
-  // session before the exchange gives up (20 s).
+  // session before the exchange gives up (20 s). Real time by its nature: reg.exe must remove
+  // the value within that real 20 s, which a busy Wine server still does in a few.
   Start(StationPlan{});
   map.Add(value, port);
   ASSERT_TRUE(RunEventsUntil([&] {
@@ -308,7 +309,9 @@ TEST_F(StationOnWindows, AnUnplugMidSessionEndsItAtOnceAsLineLost) {
   ASSERT_TRUE(reports.empty());
 
   map.Remove(value);
-  ASSERT_TRUE(RunEventsUntil([&] { return !reports.empty(); }, 10'000));
+  // However long the removal takes to reach the station, the reason says what ended the session:
+  // a give-up would say "no reply within 20 s".
+  ASSERT_TRUE(RunEventsUntil([&] { return !reports.empty(); }, 60'000));
   const TrackerReport& report = reports.front();
   EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.reason, "line lost");

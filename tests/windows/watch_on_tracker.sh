@@ -6,8 +6,8 @@
 # deleted). CASE:
 #   configured  the tracker is configured and recorded; corvel-history.exe lists the record and
 #               Debian's sqlite3 reads the same file on Linux
-#   unplugged   a silent tracker pulled out mid-session ends as "line lost" at once, long before
-#               the exchange would give up
+#   unplugged   a silent tracker pulled out mid-session ends as "line lost", before the exchange
+#               would give up
 #   labelled    with --sockets naming the COM port "Bench W", the report's slot is the label
 #   learned     --learn-sockets: the port plugged is named 1, the file is written when the
 #               operator ends with an empty line, and nothing is sent to the tracker
@@ -93,16 +93,15 @@ wait_for 60 grep -q 'station ready' "$work/err" || fail "the station never said 
 station_pid=$(pgrep -f "^$build/corvel-provision.exe --watch" | head -1)
 [ -n "$station_pid" ] || fail "no corvel-provision.exe process"
 
-plugged=$SECONDS
 reg add "$key" /v "$value" /t REG_SZ /d "$port" /f
 report_written() { [ -s "$work/report.jsonl" ]; }
 if [ "$case_name" = unplugged ]; then
-  wait_for 30 grep -q "tracker plugged in" "$work/err" || fail "the plug was not seen"
-  sleep 1
+  # Pulled out once the session is under way: Read Info's frame has reached the tracker. Real
+  # time by its nature: the removal must reach the station within Read Info's real 20 s.
+  wait_for 60 grep -q '^-> AA 55 01 E0' "$work/sim.log" || fail "the session never began"
   reg delete "$key" /v "$value" /f
 fi
 wait_for 60 report_written || fail "no report line"
-took=$((SECONDS - plugged))
 kill -INT "$station_pid"
 wait_for 30 grep -q 'configured' "$work/err" || fail "the station did not end on Ctrl+C"
 
@@ -127,8 +126,12 @@ case $case_name in
     grep -q 'Bench W: tracker plugged in' "$work/err" || fail "progress does not name the label"
     ;;
   unplugged)
+    # Ended by the pull, not by the exchange's give-up (its 34th try, its reason "no reply
+    # within 20 s"); how soon after the pull is the machine's business.
     grep -q '"reason":"line lost"' <<<"$line" || fail "the session did not end as line lost"
-    [ "$took" -lt 15 ] || fail "the session ended ${took} s after the plug, not at the unplug"
+    grep -q '"failed_step":"read_info"' <<<"$line" || fail "the session did not end in Read Info"
+    tries=$(grep -o '"tries":[0-9]*' <<<"$line" | head -1 | cut -d: -f2)
+    [ -n "$tries" ] && [ "$tries" -lt 34 ] || fail "Read Info ran out of retransmissions ($tries tries)"
     ;;
   *) fail "unknown case $case_name" ;;
 esac

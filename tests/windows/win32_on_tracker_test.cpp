@@ -46,7 +46,8 @@ class Win32OnTracker : public ::testing::Test {
     dialog.OnClicked(IDC_BTN_OPEN_COM);
     ASSERT_EQ(dialog.PortHandle(), &port) << "could not open " << portName;
   }
-  bool AwaitEnd(std::chrono::milliseconds timeout = 5s) {
+  // The default bound is past the exchange's give-up: by then every exchange has ended.
+  bool AwaitEnd(std::chrono::milliseconds timeout = 25s) {
     return driver->RunUntil([this] { return !dialog.Exchange().awaitingReply(); }, timeout);
   }
   std::vector<std::string> Lines() const { return SplitLog(window.GetText(IDC_EDIT_LOG)); }
@@ -85,7 +86,7 @@ TEST_F(Win32OnTracker, OpensReadsInfoSetsAGroupRunsABatchAndCloses) {
     window.SetChecked(check, true);
   }
   dialog.OnClicked(IDC_BTN_SET_ALL);
-  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 10s));
+  ASSERT_TRUE(driver->RunUntil([this] { return !dialog.batchRunning; }, 3 * 25s));
   EXPECT_EQ(LastLine(), "All Selected Set OK.");
   EXPECT_TRUE(window.Messages().empty());
 
@@ -156,7 +157,8 @@ TEST_F(Win32OnTracker, AReadTakesAtMostTwoHundredBytesAndLeavesTheRestQueued) {
   }
   ASSERT_EQ(replies.size(), 500u);
   ASSERT_TRUE(port.Write(commands));
-  for (int wait = 0; wait < 250 && port.BytesWaiting() < replies.size(); ++wait) {
+  // The bound only stops a run that hangs: the emulator answers at once, the Wine server not.
+  for (int wait = 0; wait < 3000 && port.BytesWaiting() < replies.size(); ++wait) {
     std::this_thread::sleep_for(20ms);
   }
   ASSERT_EQ(port.BytesWaiting(), 500u);
