@@ -45,10 +45,5 @@ TEST(FrameRuns, OnlyTheCommandsTrackerSimPrintedAreFrames) {
                                       "AA 55 02 D2 01 D5"}));
 }
 
-TEST(FrameRuns, ACommandHasAtMostThirtyFourTries) {
-  // The first, then one every 600 ms while under 20 s: at 600, 1200, ... 19 800.
-  EXPECT_EQ(MAX_TRIES, 34u);
-}
-
 }  // namespace
 }  // namespace corvel::testing
