@@ -63,8 +63,12 @@ class History final : public QObject, public SessionHistory {
 
   ~History() override;
 
-  // Where the records go, as people read it (the platform's own path separators).
-  QString Place() const { return QDir::toNativeSeparators(place.Text()); }
+  // Where the records go, as people read it: a file with the platform's own path separators, a
+  // postgresql:// string as it is written everywhere.
+  QString Place() const {
+    return place.kind == HistoryPlace::Kind::Sqlite ? QDir::toNativeSeparators(place.Text())
+                                                    : place.Text();
+  }
   QString Station() const { return options.station; }
   // Why the database is not written to yet, for one line at the start (the program's name
   // first); none when it is.

@@ -15,15 +15,13 @@ namespace corvel {
 
 // What the help texts say of a DB string and of the default files, on this platform (the
 // history's own place, history/history_place.h, decides them).
-#ifdef Q_OS_WIN
-inline constexpr auto HISTORY_DB_HELP =
-    "an SQLite file (PostgreSQL is not available in the Windows build)";
-inline constexpr auto DEFAULT_HISTORY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.sqlite";
-inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.key";
-#else
 inline constexpr auto HISTORY_DB_HELP =
     "an SQLite file, or postgresql://[user@][host][:port]/dbname (over TLS: "
     "?sslmode=verify-full&sslrootcert=FILE)";
+#ifdef Q_OS_WIN
+inline constexpr auto DEFAULT_HISTORY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.sqlite";
+inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "%LOCALAPPDATA%\\corvel-config\\history.key";
+#else
 inline constexpr auto DEFAULT_HISTORY_HELP = "$XDG_DATA_HOME/corvel-config/history.sqlite";
 inline constexpr auto DEFAULT_HISTORY_KEY_HELP = "$XDG_CONFIG_HOME/corvel-config/history.key";
 #endif

@@ -13,10 +13,18 @@ namespace {
 constexpr auto SCHEME = "postgresql://";
 constexpr auto FOLDER = "corvel-config";
 
+// Where libpq looks for a password file on this platform.
+#ifdef Q_OS_WIN
+constexpr auto PASSWORD_FILE = "%APPDATA%\\postgresql\\pgpass.conf (readable by the user alone)";
+#else
+constexpr auto PASSWORD_FILE = "~/.pgpass (mode 600)";
+#endif
+
 std::string PasswordMessage() {
-  return "the history's DB string holds a password: it never goes on the command line. Give "
-         "the PostgreSQL password the server's own ways: a line in ~/.pgpass (mode 600), the "
-         "PGPASSWORD environment variable, or a service file (PGSERVICEFILE)";
+  return std::string(
+             "the history's DB string holds a password: it never goes on the command "
+             "line. Give the PostgreSQL password the server's own ways: a line in ") +
+         PASSWORD_FILE + ", the PGPASSWORD environment variable, or a service file (PGSERVICEFILE)";
 }
 
 // On Windows both locations are the user's local application data, stated here rather than
@@ -125,16 +133,11 @@ QString HistoryPlace::Parameter(QStringView name) const {
   return {};
 }
 
-std::optional<std::string> HistoryKindUnavailable(const QString& text) {
-  if (POSTGRES_HISTORY || !text.startsWith(QLatin1String(SCHEME))) return std::nullopt;
-  return "PostgreSQL is not available in the Windows build: give the history as an SQLite file";
+std::optional<std::string> HistoryKindUnavailable([[maybe_unused]] const QString& text) {
+  return std::nullopt;
 }
 
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error) {
-  if (auto unavailable = HistoryKindUnavailable(text)) {
-    error = std::move(*unavailable);
-    return std::nullopt;
-  }
   if (text.startsWith(QLatin1String(SCHEME))) return ParsePostgres(text, error);
   if (text.contains(QStringLiteral("://"))) {
     error = "the DB string " + text.toStdString() +

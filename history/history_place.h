@@ -34,17 +34,12 @@ struct HistoryPlace {
   QString Parameter(QStringView name) const;
 };
 
-// Whether this build can reach a PostgreSQL history: a property of the build (Qt's PostgreSQL
-// driver is part of it on Linux, not on Windows), never probed at run time.
-inline constexpr bool POSTGRES_HISTORY = CORVEL_POSTGRES_HISTORY;
-
-// Why this build cannot use the DB string `text` (one line, without the program's name: a
-// postgresql:// string without POSTGRES_HISTORY); nullopt when it may be tried. Every program
-// that takes a DB string refuses with it, with status 2.
+// Why this build cannot use the DB string `text` (one line, without the program's name); nullopt
+// when it may be tried. Every build takes both kinds, so it is always nullopt now; the station
+// window's command line still asks it before a profile is chosen.
 std::optional<std::string> HistoryKindUnavailable(const QString& text);
 
-// `text` empty: the default file. Nullopt with the reason for a string that cannot be used,
-// HistoryKindUnavailable's included.
+// `text` empty: the default file. Nullopt with the reason for a string that cannot be used.
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error);
 
 // The warning (one line, without the program's name) for a PostgreSQL server off this machine

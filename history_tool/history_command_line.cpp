@@ -54,8 +54,10 @@ constexpr auto DESCRIPTION =
 constexpr auto LABEL_TEXT = " Not in the Windows build.";
 constexpr auto LABELS_UNAVAILABLE = "labels are not available in the Windows build";
 constexpr auto DB_TEXT =
-    "DB is an SQLite file (default: %LOCALAPPDATA%\\corvel-config\\history.sqlite); PostgreSQL is "
-    "not available in the Windows build.";
+    "DB is an SQLite file (default: %LOCALAPPDATA%\\corvel-config\\history.sqlite) or "
+    "postgresql://[user@][host][:port]/dbname, over TLS with "
+    "?sslmode=verify-full&sslrootcert=FILE; the password comes from "
+    "%APPDATA%\\postgresql\\pgpass.conf, PGPASSWORD or a service file.";
 #else
 constexpr auto LABEL_TEXT = "";
 constexpr auto DB_TEXT =

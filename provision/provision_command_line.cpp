@@ -78,7 +78,9 @@ constexpr auto DESCRIPTION =
 #ifdef Q_OS_WIN
 constexpr auto HISTORY_PLACES =
     "an SQLite file (%LOCALAPPDATA%\\corvel-config\\history.sqlite, beside the journal and the "
-    "key); PostgreSQL is not available in the Windows build";
+    "key) or, shared by several stations, postgresql://[user@][host][:port]/dbname, over TLS with "
+    "?sslmode=verify-full&sslrootcert=FILE (the password comes from "
+    "%APPDATA%\\postgresql\\pgpass.conf, PGPASSWORD or a service file, never from the DB string)";
 constexpr auto PLATFORM =
     "The station learns of USB serial adapters from the registry's serial-device map "
     "(HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM), where their drivers add and remove their COM "
@@ -92,8 +94,8 @@ constexpr auto HISTORY_PLACES =
     "service file, never from the DB string)";
 constexpr auto PLATFORM =
     "Without --watch-dir the station learns of USB serial adapters from udev's events: without a "
-    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir, a PostgreSQL "
-    "history and labels are refused; PORT is COM1..COMn there.";
+    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir and labels are "
+    "refused; PORT is COM1..COMn there.";
 #endif
 
 // What this build leaves out, asked for whatever the mode (one line, status 2).

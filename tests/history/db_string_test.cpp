@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QUrl>
 
 #include "history/history_place.h"
 
@@ -20,8 +21,17 @@ LibpqParameter P(const char* name, const char* value) {
   return P(name, QString::fromUtf8(value));
 }
 
+// A file named from the root, as it reaches libpq: on Windows on the working folder's drive, with
+// '\' a separator there.
+QString FromRoot(const char* path) {
+#ifdef Q_OS_WIN
+  return QDir::currentPath().left(2) + QDir::fromNativeSeparators(QString::fromUtf8(path));
+#else
+  return QString::fromUtf8(path);
+#endif
+}
+
 TEST(HistoryPlace, TakesLibpqParametersBesideThePlace) {
-  if (!POSTGRES_HISTORY) GTEST_SKIP() << "no PostgreSQL in this build";
   struct Case {
     const char* text;
     const char* host;
@@ -32,18 +42,19 @@ TEST(HistoryPlace, TakesLibpqParametersBesideThePlace) {
       {"postgresql://ops@db.example:5433/corvel?sslmode=verify-full&sslrootcert=/etc/corvel/ca.pem",
        "db.example",
        "postgresql://ops@db.example:5433/corvel",
-       {P("sslmode", "verify-full"), P("sslrootcert", "/etc/corvel/ca.pem")}},
+       {P("sslmode", "verify-full"), P("sslrootcert", FromRoot("/etc/corvel/ca.pem"))}},
       // Decoded, in the order given; not a password for naming one in a file.
       {"postgresql://db.example/corvel?sslkey=%2Fk%2Fit%27s%20key.pem&sslcert=/k/c%5C1.pem"
        "&sslmode=require&sslcrl=/etc/password-crl.pem&application_name=bench%202%C3%BC",
        "db.example",
        "postgresql://db.example/corvel",
-       {P("sslkey", "/k/it's key.pem"), P("sslcert", "/k/c\\1.pem"), P("sslmode", "require"),
-        P("sslcrl", "/etc/password-crl.pem"), P("application_name", "bench 2ü")}},
+       {P("sslkey", FromRoot("/k/it's key.pem")), P("sslcert", FromRoot("/k/c\\1.pem")),
+        P("sslmode", "require"), P("sslcrl", FromRoot("/etc/password-crl.pem")),
+        P("application_name", "bench 2ü")}},
       {"postgresql://db.example/password_store?sslrootcert=/etc/password-ca.pem",
        "db.example",
        "postgresql://db.example/password_store",
-       {P("sslrootcert", "/etc/password-ca.pem")}},
+       {P("sslrootcert", FromRoot("/etc/password-ca.pem"))}},
       // A relative file is the one beside the command, whatever libpq's working folder later.
       {"postgresql://db.example/corvel?sslrootcert=certs/ca.pem",
        "db.example",
@@ -68,8 +79,40 @@ TEST(HistoryPlace, TakesLibpqParametersBesideThePlace) {
   }
 }
 
+#ifdef Q_OS_WIN
+// Windows names a file in more ways; each reaches libpq as one absolute path with '/' (libpq
+// opens either separator there). Read on a drive other than the working folder's, a drive-relative
+// name is that drive's own working folder, its root in a fresh process.
+TEST(HistoryPlace, MakesEveryWindowsFileNameAbsolute) {
+  const QString here = QDir::currentPath();
+  const QString drive = here.left(2);
+  const QString other =
+      drive.startsWith(u'C', Qt::CaseInsensitive) ? QStringLiteral("D:") : QStringLiteral("C:");
+  const struct {
+    QString given;
+    QString reaches;
+  } cases[] = {
+      {QStringLiteral("C:\\certs\\ca.pem"), QStringLiteral("C:/certs/ca.pem")},
+      {QStringLiteral("c:/certs/ca.pem"), QStringLiteral("C:/certs/ca.pem")},
+      {QStringLiteral("C:\\certs\\..\\tls\\.\\ca.pem"), QStringLiteral("C:/tls/ca.pem")},
+      {QStringLiteral("certs\\ca.pem"), here + QStringLiteral("/certs/ca.pem")},
+      {QStringLiteral("\\certs\\ca.pem"), drive + QStringLiteral("/certs/ca.pem")},
+      {drive + QStringLiteral("certs\\ca.pem"), here + QStringLiteral("/certs/ca.pem")},
+      {other + QStringLiteral("ca.pem"), other + QStringLiteral("/ca.pem")},
+      {QStringLiteral("\\\\server\\share\\ca.pem"), QStringLiteral("//server/share/ca.pem")},
+  };
+  for (const auto& c : cases) {
+    const QString text = QStringLiteral("postgresql://db.example/corvel?sslrootcert=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(c.given));
+    std::string error;
+    const auto place = ParseHistoryPlace(text, error);
+    ASSERT_TRUE(place) << c.given.toStdString() << ": " << error;
+    EXPECT_EQ(place->Parameter(u"sslrootcert"), c.reaches) << c.given.toStdString();
+  }
+}
+#endif
+
 TEST(HistoryPlace, RefusesParametersThatCannotReachLibpqAsWritten) {
-  if (!POSTGRES_HISTORY) GTEST_SKIP() << "no PostgreSQL in this build";
   struct Case {
     const char* text;
     const char* says;
@@ -98,11 +141,11 @@ TEST(HistoryPlace, RefusesParametersThatCannotReachLibpqAsWritten) {
       {"postgresql://[1:2:3:4:5:6:7:8:9]/corvel", "no usable host"},
       {"postgresql://db.example:99999/corvel", "no usable host or port"},
       // A password anywhere it could be given, and never shown.
-      {"postgresql://ops:s3cret@db.example/corvel?sslmode=require", ".pgpass"},
-      {"postgresql://db.example/corvel?sslmode=require&password=s3cret", ".pgpass"},
-      {"postgresql://db.example/corvel?PassWord=s3cret", ".pgpass"},
-      {"postgresql://db.example/corvel?pass%77ord=s3cret", ".pgpass"},
-      {"postgresql://db.example/corvel&password=s3cret", ".pgpass"},
+      {"postgresql://ops:s3cret@db.example/corvel?sslmode=require", "pgpass"},
+      {"postgresql://db.example/corvel?sslmode=require&password=s3cret", "pgpass"},
+      {"postgresql://db.example/corvel?PassWord=s3cret", "pgpass"},
+      {"postgresql://db.example/corvel?pass%77ord=s3cret", "pgpass"},
+      {"postgresql://db.example/corvel&password=s3cret", "pgpass"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -113,7 +156,6 @@ TEST(HistoryPlace, RefusesParametersThatCannotReachLibpqAsWritten) {
 }
 
 TEST(HistoryPlace, WarnsOfAServerOffThisMachineWithoutACheckedCertificate) {
-  if (!POSTGRES_HISTORY) GTEST_SKIP() << "no PostgreSQL in this build";
   struct Case {
     const char* text;
     const char* server;  // null: no warning

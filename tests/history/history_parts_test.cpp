@@ -19,14 +19,14 @@
 #include <thread>
 
 #include "history/history.h"
-#include "history_tool/history_command_line.h"
 #include "history/history_files.h"
 #include "history/history_journal.h"
 #include "history/history_key.h"
-#include "history_tool/history_listing.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
 #include "history/history_replay.h"
+#include "history_tool/history_command_line.h"
+#include "history_tool/history_listing.h"
 #include "protocol/frame.h"
 #include "provision/provision_command_line.h"
 #include "provision/provision_options.h"
@@ -64,17 +64,9 @@ TEST(HistoryPlace, ReadsTheDbString) {
   for (const Case& c : cases) {
     std::string error;
     const auto place = ParseHistoryPlace(QString::fromLatin1(c.text), error);
-    if (!POSTGRES_HISTORY && QByteArray(c.text).startsWith("postgresql://")) {
-      // Whatever the string holds: one line, the same for every program.
-      ASSERT_FALSE(place) << c.text;
-      EXPECT_EQ(error,
-                "PostgreSQL is not available in the Windows build: give the history as an SQLite "
-                "file");
-      continue;
-    }
     ASSERT_EQ(place.has_value(), c.ok) << c.text << ": " << error;
     if (!c.ok) {
-      EXPECT_EQ(error.find(".pgpass") != std::string::npos, c.aboutPassword) << error;
+      EXPECT_EQ(error.find("pgpass") != std::string::npos, c.aboutPassword) << error;
       EXPECT_EQ(error.find("secret"), std::string::npos);
       continue;
     }
@@ -105,7 +97,11 @@ TEST(HistoryPlace, TheDefaultFilesAreInTheUsersOwnFolders) {
   qputenv("LOCALAPPDATA", QDir::toNativeSeparators(data).toLocal8Bit());
   qputenv("XDG_DATA_HOME", data.toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
-  const QString keyFolder = POSTGRES_HISTORY ? config : data;  // Linux : Windows
+#ifdef Q_OS_WIN
+  const QString keyFolder = data;
+#else
+  const QString keyFolder = config;
+#endif
   EXPECT_EQ(DefaultHistoryPath(), data + QStringLiteral("/corvel-config/history.sqlite"));
   EXPECT_EQ(DefaultHistoryJournalPath(), data + QStringLiteral("/corvel-config/history.journal"));
   EXPECT_EQ(DefaultHistoryKeyPath(), keyFolder + QStringLiteral("/corvel-config/history.key"));

@@ -154,21 +154,21 @@ TEST(ProvisionOnWindows, AWatchedFolderIsRefusedInOneLine) {
   }
 }
 
-// The build has no PostgreSQL: a postgresql:// history is refused by every program that takes
-// one, with status 2 and one line, before any port is opened; a password in the string is never
-// shown.
-TEST(ProvisionOnWindows, APostgresHistoryIsRefusedInOneLine) {
+// A password in a postgresql:// history is refused by the command-line programs, as on Linux:
+// status 2 and one line, before any port or server is reached, the password never shown.
+TEST(ProvisionOnWindows, APasswordInAPostgresHistoryIsRefusedInOneLine) {
   const QString said = QStringLiteral(
-      ": PostgreSQL is not available in the Windows build: give the history as an SQLite file\n");
+      ": the history's DB string holds a password: it never goes on the command line. Give the "
+      "PostgreSQL password the server's own ways: a line in "
+      "%APPDATA%\\postgresql\\pgpass.conf (readable by the user alone), the PGPASSWORD "
+      "environment variable, or a service file (PGSERVICEFILE)\n");
   const struct {
     QString program;
     QStringList arguments;
   } cases[] = {
-      {PROGRAM, {"--history", "postgresql://ops@db.example/corvel", PROFILE, MISSING_PORT}},
       {PROGRAM, {"--history", "postgresql://ops:s3cret@db.example/corvel", PROFILE, MISSING_PORT}},
-      {HISTORY, {"--history", "postgresql:///corvel"}},
-      {HISTORY, {"--history", "postgresql://ops@db.example/corvel", "--format", "csv"}},
-      {STATION, {"--history", "postgresql://ops@db.example/corvel", PROFILE}},
+      {HISTORY, {"--history", "postgresql://db.example/corvel?password=s3cret"}},
+      {HISTORY, {"--verify", "--history", "postgresql://ops:s3cret@db.example/corvel"}},
   };
   for (const auto& c : cases) {
     const Outcome run = RunProgram(c.program, c.arguments);
@@ -178,6 +178,7 @@ TEST(ProvisionOnWindows, APostgresHistoryIsRefusedInOneLine) {
     // The C run-time ends a line with CR LF on Windows.
     EXPECT_EQ(QString(run.err).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), name + said)
         << given;
+    EXPECT_FALSE(run.err.contains(QStringLiteral("s3cret"))) << given;
     EXPECT_TRUE(run.out.isEmpty()) << given;
   }
 }
