@@ -10,12 +10,13 @@
 #   plugin|PLUGIN.dll|FOLDER      a Qt plugin and its folder beside the programs
 get_property(programs GLOBAL PROPERTY CORVEL_WINDOWS_PROGRAMS)
 get_property(program_targets GLOBAL PROPERTY CORVEL_WINDOWS_PROGRAM_TARGETS)
-# The platform plugin, the native style, and SQLite for the history (Qt6Sql.dll follows from the
-# imports of the driver).
+# The platform plugin, the native style, and SQLite and PostgreSQL for the history (Qt6Sql.dll,
+# and libpq.dll with OpenSSL's two DLLs, follow from the imports of the drivers).
 set(plugins
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/platforms/qwindows.dll|platforms"
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/styles/qwindowsvistastyle.dll|styles"
-    "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/sqldrivers/qsqlite.dll|sqldrivers")
+    "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/sqldrivers/qsqlite.dll|sqldrivers"
+    "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/sqldrivers/qsqlpsql.dll|sqldrivers")
 set(dll_folders
     "dlls|${CORVEL_QT_WINDOWS_BIN}"
     "dlls|${CORVEL_MINGW_RUNTIME_DIR}"

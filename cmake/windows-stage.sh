@@ -43,13 +43,14 @@ while [ ${#pending[@]} -gt 0 ]; do
   file=${pending[0]}
   pending=("${pending[@]:1}")
   while read -r dll; do
-    [ -e "$stage/$dll" ] && continue
+    # Windows finds a DLL by its name in any case (qsqlpsql.dll imports LIBPQ.dll, the file is
+    # libpq.dll): the file goes in under its own name.
+    found=''
     for dir in "${dll_folders[@]}"; do
-      if [ -e "$dir/$dll" ]; then
-        put "$dir/$dll" "$stage"
-        break
-      fi
+      found=$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)
+      [ -n "$found" ] && break
     done
+    if [ -n "$found" ] && [ ! -e "$stage/$(basename "$found")" ]; then put "$found" "$stage"; fi
   done < <(imports "$file")
 done
 
