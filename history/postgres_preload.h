@@ -7,8 +7,10 @@
 
 namespace corvel {
 
-// Does nothing unless an argument holds a postgresql:// DB string (and on Windows, which has no
-// PostgreSQL history).
+// Does nothing unless an argument holds a postgresql:// DB string. Linux only: on Windows, before
+// the application object exists, Qt places its plugins beside the folder of Qt6Core.dll (the
+// package's qt.conf is read only later), a folder any program can fill; and loading the driver,
+// libpq and OpenSSL there is some 20-70 ms of a process of about a second under Wine.
 void PreloadPostgresClientFor(int argc, char** argv);
 
 }  // namespace corvel
