@@ -22,7 +22,10 @@ sim_pid='' cupsd_pid=''
 own_prefix=''
 cleanup() {
   [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  [ -n "$cupsd_pid" ] && kill "$cupsd_pid" 2>/dev/null || true
+  if [ -n "$cupsd_pid" ]; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
   if [ -n "$own_prefix" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -125,7 +128,9 @@ PPD
   /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$cups/log/out" 2>&1 &
   cupsd_pid=$!
   export CUPS_SERVER=$cups/cups.sock
-  wait_for 20 lpstat -r >/dev/null 2>&1 || fail "cupsd did not start: $(cat "$cups/log/out")"
+  # lpstat -r says whether it runs, with status 0 either way.
+  scheduler_runs() { lpstat -r 2>/dev/null | grep -q 'is running'; }
+  wait_for 20 scheduler_runs || fail "cupsd did not start: $(cat "$cups/log/out")"
   /usr/sbin/lpadmin -p labels -E -v "file://$work/labels.out" -P "$cups/label.ppd" 2>/dev/null ||
     fail "lpadmin could not add the queue"
   wine wineboot -i >/dev/null 2>&1 </dev/null
