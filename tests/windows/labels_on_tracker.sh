@@ -29,6 +29,7 @@ cleanup() {
   if [ -n "$own_prefix" ]; then
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
+    rm -rf "$own_prefix"
   fi
   rm -f "${link:-}"
   rm -rf "$work"
@@ -57,7 +58,8 @@ check_label_pdf() {
 
 if [ "$case_name" = printer ]; then
   own_prefix=$(mktemp -d /tmp/corvel-wine-labels.XXXXXX)
-  export WINEPREFIX=$own_prefix
+  # Made as wine-run makes its own: without Mono and Gecko, which nothing here needs.
+  export WINEPREFIX=$own_prefix WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
   # The server of the test's own, on a Unix socket in its folder; its queue writes each job's
   # document unchanged to a file (gziptoany passes Wine's PostScript through). Run as root, cupsd
   # runs the filter as lp, which must reach the spooled job.
