@@ -27,12 +27,12 @@ std::string MadeLabel(const LabelChoice& choice, const LabelFacts& facts) {
   std::string error;
   const auto pdf = LabelPdf(facts, choice.size, error);
   if (!pdf) return "failed: " + error;
+#ifdef Q_OS_WIN
+  return WriteLabelFile(choice.folder, facts.imei, *pdf);
+#else
   if (choice.target == LabelChoice::Target::Folder) {
     return WriteLabelFile(choice.folder, facts.imei, *pdf);
   }
-#ifdef Q_OS_WIN
-  return "failed: no printer chosen";
-#else
   return PrintLabel(choice.printer.toStdString(), LabelTitle(facts.imei),
                     std::string_view(pdf->constData(), static_cast<std::size_t>(pdf->size())));
 #endif

@@ -31,14 +31,15 @@ QString& ChosenPath() {
 
 QString ModulePath() {
   if (!ChosenPath().isEmpty()) return ChosenPath();
-    // The program's folder without an application object, which may not exist yet.
 #ifdef Q_OS_WIN
+  // The program's folder without an application object, which may not exist yet.
   wchar_t program[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, program, sizeof program / sizeof program[0]);
   const QDir programs = QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(
                                       program, static_cast<qsizetype>(length))))
                             .absolutePath();
 #else
+  // The program's folder without an application object, which may not exist yet.
   const QDir programs =
       QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
 #endif
