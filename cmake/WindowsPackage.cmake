@@ -6,14 +6,18 @@
 # windows-package.txt, one line each ('|' between fields):
 #   version|1.2.0
 #   program|path of PROGRAM.exe|its Start menu shortcut's name, empty for none|icon.ico|description
+#   module|path of a DLL the programs load at run time, beside them (no import names it)
 #   dlls|FOLDER                   where the DLLs a program or plugin imports are looked up, in order
 #   plugin|PLUGIN.dll|FOLDER      a Qt plugin and its folder beside the programs
 get_property(programs GLOBAL PROPERTY CORVEL_WINDOWS_PROGRAMS)
 get_property(program_targets GLOBAL PROPERTY CORVEL_WINDOWS_PROGRAM_TARGETS)
 # The platform plugin, the native style, and SQLite and PostgreSQL for the history (Qt6Sql.dll,
-# and libpq.dll with OpenSSL's two DLLs, follow from the imports of the drivers).
+# and libpq.dll with OpenSSL's two DLLs, follow from the imports of the drivers). The offscreen
+# platform is the one corvel-provision.exe and corvel-history.exe draw their labels on: they need
+# no window.
 set(plugins
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/platforms/qwindows.dll|platforms"
+    "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/platforms/qoffscreen.dll|platforms"
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/styles/qwindowsvistastyle.dll|styles"
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/sqldrivers/qsqlite.dll|sqldrivers"
     "plugin|${CORVEL_QT_WINDOWS_PLUGINS}/sqldrivers/qsqlpsql.dll|sqldrivers")
@@ -21,6 +25,10 @@ set(dll_folders
     "dlls|${CORVEL_QT_WINDOWS_BIN}"
     "dlls|${CORVEL_MINGW_RUNTIME_DIR}"
     "dlls|${CORVEL_MINGW_SYSROOT_BIN}")
+# The labels' module, loaded only by a run that asks for labels; Qt Print Support and libzint
+# follow from its imports.
+list(APPEND programs "module|$<TARGET_FILE:corvel-labels>")
+list(APPEND program_targets corvel-labels)
 list(JOIN programs "\n" program_lines)
 list(JOIN plugins "\n" plugin_lines)
 list(JOIN dll_folders "\n" dll_lines)

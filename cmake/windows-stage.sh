@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # windows-stage.sh PACKAGE_TXT OBJDUMP STRIP STAGE
 # Lays the Windows package out in STAGE from the build's windows-package.txt
-# (cmake/WindowsPackage.cmake): the programs; the Qt plugins in their folders; every DLL a program
-# or plugin imports that is not part of Windows, read from the import tables recursively so the
-# list follows the build; qt.conf; and README.txt. Every binary is stripped (the MinGW run-time
-# comes with its debugging symbols: libstdc++-6.dll alone would be 23 MB). The installer and the
-# zip hold exactly this folder.
+# (cmake/WindowsPackage.cmake): the programs and the modules they load at run time; the Qt
+# plugins in their folders; every DLL a program, module or plugin imports that is not part of
+# Windows, read from the import tables recursively so the list follows the build; qt.conf; and
+# README.txt. Every binary is stripped (the MinGW run-time comes with its debugging symbols:
+# libstdc++-6.dll alone would be 23 MB). The installer and the zip hold exactly this folder.
 set -euo pipefail
 package=$1 objdump=$2 strip=$3 stage=$4
 
@@ -17,6 +17,7 @@ while IFS='|' read -r kind first second _; do
       programs+=("$first")
       [ -z "$second" ] || shortcuts+=("$second")
       ;;
+    module) programs+=("$first") ;;
     dlls) dll_folders+=("$first") ;;
     plugin) plugins+=("$first|$second") ;;
   esac

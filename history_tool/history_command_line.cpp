@@ -47,19 +47,16 @@ constexpr auto DESCRIPTION =
     "--label IMEI makes the label of that tracker's latest ok record again (its device ID, "
     "profile, date and station as recorded) and prints IMEI: printed, IMEI: written to "
     "DIR/IMEI.pdf or IMEI: failed: the reason. Exit status 0 printed or written, 1 no ok record "
-    "of IMEI or the label failed, 2 a usage error.%2";
+    "of IMEI or the label failed, 2 a usage error.";
 
-// What DB may be in this platform's build, and whether it makes labels.
+// What DB may be in this platform's build.
 #ifdef Q_OS_WIN
-constexpr auto LABEL_TEXT = " Not in the Windows build.";
-constexpr auto LABELS_UNAVAILABLE = "labels are not available in the Windows build";
 constexpr auto DB_TEXT =
     "DB is an SQLite file (default: %LOCALAPPDATA%\\corvel-config\\history.sqlite) or "
     "postgresql://[user@][host][:port]/dbname, over TLS with "
     "?sslmode=verify-full&sslrootcert=FILE; the password comes from "
     "%APPDATA%\\postgresql\\pgpass.conf, PGPASSWORD or a service file.";
 #else
-constexpr auto LABEL_TEXT = "";
 constexpr auto DB_TEXT =
     "DB is an SQLite file (default: $XDG_DATA_HOME/corvel-config/history.sqlite) or "
     "postgresql://[user@][host][:port]/dbname, over TLS with "
@@ -101,8 +98,7 @@ std::optional<QString> SinceAsUtcText(const QString& text) {
 HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QString::fromLatin1(DESCRIPTION)
-          .arg(QString::fromLatin1(DB_TEXT), QString::fromLatin1(LABEL_TEXT)));
+      QString::fromLatin1(DESCRIPTION).arg(QString::fromLatin1(DB_TEXT)));
   StandardOptions standard(PROGRAM, parser);
   const QCommandLineOption history(
       QStringLiteral("history"),
@@ -183,10 +179,6 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     return std::nullopt;
   };
   if (parser.isSet(label) || labelOptions.AnyGiven(parser)) {
-#ifdef Q_OS_WIN
-    return EndedWith<HistoryCommandLine>(
-        standard.Unavailable(QString::fromLatin1(LABELS_UNAVAILABLE)));
-#else
     if (!parser.isSet(label)) {
       for (const auto* option : {&labelOptions.printer, &labelOptions.folder, &labelOptions.size}) {
         if (parser.isSet(*option)) {
@@ -213,7 +205,6 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     line.labelImei = parser.value(label).toStdString();
     line.action = HistoryCommandLine::Action::Label;
     return line;
-#endif
   }
   if (parser.isSet(initServer)) {
     if (auto refusal = onlyBeside({&initServer, &grant}, QStringLiteral("--init-server"))) {

@@ -1,6 +1,5 @@
 // corvel-history --label IMEI: the label of the tracker's latest ok record made again, from the
 // record alone (device ID, profile, date, station), printed or written as the label options say.
-// Linux only, as the labels are.
 #pragma once
 
 #include "history_tool/history_command_line.h"

@@ -9,16 +9,14 @@
 
 #include "command_line/standard_options.h"
 #include "delivery_report/delivery_page.h"
+#include "history/history_replay.h"
 #include "history_tool/history_command_line.h"
 #include "history_tool/history_init_server.h"
+#include "history_tool/history_label_run.h"
 #include "history_tool/history_listing.h"
 #include "history_tool/history_refusal.h"
-#include "history/history_replay.h"
 #include "history_tool/history_verify_run.h"
 #include "label/label_module.h"
-#ifndef Q_OS_WIN
-#include "history_tool/history_label_run.h"
-#endif
 
 namespace corvel {
 namespace {
@@ -38,9 +36,7 @@ int RunHistoryProgram(int argc, char** argv) {
   if (const auto status = AnswerStandardReply(line)) return *status;
   if (line.action == HistoryCommandLine::Action::Verify) return RunVerify(line);
   if (line.action == HistoryCommandLine::Action::InitServer) return RunInitServer(line);
-#ifndef Q_OS_WIN
   if (line.action == HistoryCommandLine::Action::Label) return RunLabel(line);
-#endif
   std::string error;
   const auto place = ParseHistoryPlace(line.db, error);
   if (!place) return StopHistoryRun(error);

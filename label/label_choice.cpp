@@ -10,11 +10,23 @@ QString LabelFilePath(const QString& folder, const std::string& imei) {
   return QDir(folder).filePath(QString::fromStdString(LabelFileName(imei)));
 }
 
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr auto PRINTER_HELP =
+    "Prints a label for each tracker configured on the printer NAME, as Windows lists its "
+    "printers: its IMEI as Code 128 and a QR code, its device ID, the profile, the date and the "
+    "station.";
+#else
+constexpr auto PRINTER_HELP =
+    "Prints a label for each tracker configured on the CUPS queue NAME: its IMEI as Code 128 and "
+    "a QR code, its device ID, the profile, the date and the station.";
+#endif
+
+}  // namespace
+
 LabelChoiceOptions::LabelChoiceOptions()
-    : printer(QStringLiteral("label-printer"),
-              QStringLiteral("Prints a label for each tracker configured on the CUPS queue NAME: "
-                             "its IMEI as Code 128 and a QR code, its device ID, the profile, the "
-                             "date and the station."),
+    : printer(QStringLiteral("label-printer"), QString::fromLatin1(PRINTER_HELP),
               QStringLiteral("NAME")),
       folder(
           QStringLiteral("label-dir"),

@@ -18,7 +18,7 @@ namespace corvel {
 struct LabelChoice {
   enum class Target { None, Printer, Folder };
   Target target = Target::None;
-  QString printer;  // --label-printer: a CUPS queue
+  QString printer;  // --label-printer: a CUPS queue, or on Windows a printer
   QString folder;   // --label-dir: one PDF per label, <imei>.pdf
   LabelSize size;   // --label-size; 62x29 by default
   bool Enabled() const { return target != Target::None; }

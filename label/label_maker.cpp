@@ -7,21 +7,35 @@
 #include "label/label_folder.h"
 #include "label/label_layout.h"
 #include "label/label_page.h"
-#include "label/label_queue.h"
 #include "label/label_text.h"
+#ifdef Q_OS_WIN
+#include "label/label_printer.h"
+#else
+#include "label/label_queue.h"
+#endif
 
 namespace corvel {
 namespace {
 
 std::string MadeLabel(const LabelChoice& choice, const LabelFacts& facts) {
+#ifdef Q_OS_WIN
+  // Windows prints through the printer's own driver: the page is drawn for it, not as a PDF.
+  if (choice.target == LabelChoice::Target::Printer) {
+    return PrintLabelOn(choice.printer, facts, choice.size);
+  }
+#endif
   std::string error;
   const auto pdf = LabelPdf(facts, choice.size, error);
   if (!pdf) return "failed: " + error;
+#ifdef Q_OS_WIN
+  return WriteLabelFile(choice.folder, facts.imei, *pdf);
+#else
   if (choice.target == LabelChoice::Target::Folder) {
     return WriteLabelFile(choice.folder, facts.imei, *pdf);
   }
   return PrintLabel(choice.printer.toStdString(), LabelTitle(facts.imei),
                     std::string_view(pdf->constData(), static_cast<std::size_t>(pdf->size())));
+#endif
 }
 
 // The labels are made one after another on a thread of the maker's own, in the events of an
@@ -75,6 +89,10 @@ std::unique_ptr<LabelMaker> LabelMaker::Open(const LabelChoice& choice, std::str
   // QPdfWriter and the fonts need the program's QGuiApplication.
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
     error = "labels need a QGuiApplication (the offscreen platform will do)";
+    return nullptr;
+  }
+  if (!LoadLabelFont()) {
+    error = std::string("the font ") + LABEL_FONT + " cannot be loaded";
     return nullptr;
   }
   return std::make_unique<ThreadedLabelMaker>(choice);

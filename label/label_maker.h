@@ -1,12 +1,11 @@
 // The labels of a run: each one laid out, drawn as a PDF page (QPdfWriter; the program has a
 // QGuiApplication on the offscreen platform whenever labels are on), its barcodes from libzint,
 // and handed to a CUPS queue (libcups) or written to a folder, on a thread of its own so that no
-// port ever waits for a label.
+// port ever waits for a label. On Windows a printed label is drawn on the printer's own page
+// (Qt Print Support) instead of as a PDF.
 //
 //   Make(facts) ─► label thread: lay out ─► PDF ─► queue or file ─► `done(outcome)` on the caller's
 //                                                                    thread
-//
-// Linux only: the Windows build has no barcode library, and refuses the labels' options.
 #pragma once
 
 #include <QObject>

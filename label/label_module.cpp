@@ -4,17 +4,25 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <cstring>
+#include <vector>
 
-#include "label/label_support.h"
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace corvel {
 namespace {
 
-// The module's two entries (label_module_entry.cpp).
+// The module's three entries (label_module_entry.cpp).
 using ApplicationEntry = QCoreApplication* (*)(int* argc, char** argv);
 using OpenEntry = TrackerLabels* (*)(const LabelChoice* choice, std::string* error);
+using PrintersEntry = void (*)(std::vector<std::string>* names);
 
+#ifdef Q_OS_WIN
+constexpr auto MODULE_FILE = "corvel-labels.dll";
+#else
 constexpr auto MODULE_FILE = "corvel-labels.so";
+#endif
 
 QString& ChosenPath() {
   static QString path;
@@ -23,9 +31,18 @@ QString& ChosenPath() {
 
 QString ModulePath() {
   if (!ChosenPath().isEmpty()) return ChosenPath();
+#ifdef Q_OS_WIN
+  // The program's folder without an application object, which may not exist yet.
+  wchar_t program[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(nullptr, program, sizeof program / sizeof program[0]);
+  const QDir programs = QFileInfo(QDir::fromNativeSeparators(QString::fromWCharArray(
+                                      program, static_cast<qsizetype>(length))))
+                            .absolutePath();
+#else
   // The program's folder without an application object, which may not exist yet.
   const QDir programs =
       QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+#endif
   const QString beside = programs.filePath(QLatin1String(MODULE_FILE));
   if (QFileInfo::exists(beside)) return beside;
   return QDir::cleanPath(programs.filePath(QStringLiteral(CORVEL_LABEL_MODULE_FROM_BINDIR "/") +
@@ -62,7 +79,6 @@ Entry Resolve(const char* name, std::string& error) {
 }  // namespace
 
 bool LabelsAsked(int argc, char** argv) {
-  if (!LABELS_IN_THIS_BUILD) return false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (std::strcmp(argument, "--") == 0) return false;
@@ -90,10 +106,6 @@ std::unique_ptr<QCoreApplication> CommandLineApplication(int& argc, char** argv)
 }
 
 std::unique_ptr<TrackerLabels> OpenLabels(const LabelChoice& choice, std::string& error) {
-  if (!LABELS_IN_THIS_BUILD) {
-    error = LABELS_UNAVAILABLE;
-    return nullptr;
-  }
   // The module first: when it is missing, that is the reason the program has no QGuiApplication.
   const auto entry = Resolve<OpenEntry>("corvel_open_labels", error);
   if (!entry) return nullptr;
@@ -103,6 +115,16 @@ std::unique_ptr<TrackerLabels> OpenLabels(const LabelChoice& choice, std::string
     return nullptr;
   }
   return std::unique_ptr<TrackerLabels>(entry(&choice, &error));
+}
+
+std::vector<QString> LabelPrinters(std::string& error) {
+  const auto entry = Resolve<PrintersEntry>("corvel_label_printers", error);
+  if (!entry) return {};
+  std::vector<std::string> names;
+  entry(&names);
+  std::vector<QString> printers;
+  for (const std::string& name : names) printers.push_back(QString::fromStdString(name));
+  return printers;
 }
 
 void UseLabelModuleAt(const QString& path) {

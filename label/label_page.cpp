@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -130,28 +131,85 @@ std::optional<QByteArray> Render(const Page& page, bool forExactSize, QSize& wri
   return buffer.data();
 }
 
-}  // namespace
+// What a page needs, encoded and laid out.
+class PreparedLabel final : public LabelDrawing {
+ public:
+  PreparedLabel(LabelLayout placed, ModuleGrid qrModules, ModuleGrid barModules, LabelFacts what,
+                LabelSize sized)
+      : layout(placed),
+        qr(std::move(qrModules)),
+        code128(std::move(barModules)),
+        facts(std::move(what)),
+        size(sized) {}
 
-std::optional<QByteArray> LabelPdf(const LabelFacts& facts, const LabelSize& size,
-                                   std::string& error) {
+  Page AsPage() const { return {layout, qr, code128, facts, size}; }
+
+  void Paint(QPainter& painter, int dpi) const override {
+    painter.save();
+    painter.scale(static_cast<qreal>(dpi) / LABEL_DPI, static_cast<qreal>(dpi) / LABEL_DPI);
+    Draw(painter, layout, qr, code128, facts);
+    painter.restore();
+  }
+
+ private:
+  const LabelLayout layout;
+  const ModuleGrid qr;
+  const ModuleGrid code128;
+  const LabelFacts facts;
+  const LabelSize size;
+};
+
+std::unique_ptr<PreparedLabel> Prepare(const LabelFacts& facts, const LabelSize& size,
+                                       std::string& error) {
   if (!IsImei(facts.imei)) {
     error = "'" + facts.imei + "' is not an IMEI of 15 digits";
-    return std::nullopt;
+    return nullptr;
   }
   // The layout's room for each line is DejaVu Sans': another face might not keep to it.
   if (QFontInfo(Face(100, false)).family() != QLatin1String(LABEL_FONT)) {
     error = std::string("the font ") + LABEL_FONT + " is not installed";
-    return std::nullopt;
+    return nullptr;
   }
-  const auto code128 = Code128Modules(facts.imei, error);
-  const auto qr = code128 ? QrModules(LabelQrText(facts), error) : std::nullopt;
-  if (!qr) return std::nullopt;
+  auto code128 = Code128Modules(facts.imei, error);
+  auto qr = code128 ? QrModules(LabelQrText(facts), error) : std::nullopt;
+  if (!qr) return nullptr;
   const auto layout = LayOutLabel(size, {code128->columns, qr->columns});
   if (!layout) {
     error = "its barcodes do not fit a label of " + LabelSizeText(size) + " mm";
-    return std::nullopt;
+    return nullptr;
   }
-  const Page page{*layout, *qr, *code128, facts, size};
+  return std::make_unique<PreparedLabel>(*layout, std::move(*qr), std::move(*code128), facts, size);
+}
+
+}  // namespace
+
+std::unique_ptr<LabelDrawing> LabelDrawing::Make(const LabelFacts& facts, const LabelSize& size,
+                                                 std::string& error) {
+  return Prepare(facts, size, error);
+}
+
+bool LoadLabelFont() {
+#ifdef Q_OS_WIN
+  static const bool loaded = [] {
+    bool all = true;
+    for (const auto* file :
+         {":/corvel-labels/DejaVuSans.ttf", ":/corvel-labels/DejaVuSans-Bold.ttf"}) {
+      all = QFontDatabase::addApplicationFont(QLatin1String(file)) >= 0 && all;
+    }
+    return all;
+  }();
+  return loaded;
+#else
+  // Linux takes the system's DejaVu Sans (the packages depend on it).
+  return true;
+#endif
+}
+
+std::optional<QByteArray> LabelPdf(const LabelFacts& facts, const LabelSize& size,
+                                   std::string& error) {
+  const auto prepared = Prepare(facts, size, error);
+  if (!prepared) return std::nullopt;
+  const Page page = prepared->AsPage();
   // Drawn for the exact page, its top where the writer's rounded one would be; a writer that
   // writes its page box otherwise keeps its own page.
   QSize written;

@@ -81,4 +81,25 @@ std::string PrintLabel(const std::string& queue, const std::string& title, std::
   return "printed";
 }
 
+std::vector<std::string> QueueNames() {
+  // The server libcups is set to alone: without a connection of its own, cupsGetDests2 would
+  // also wait for printers announced on the network.
+  const Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
+                                     1, CONNECT_MS, nullptr),
+                        &httpClose);
+  std::vector<std::string> names;
+  if (!http) return names;
+  httpSetTimeout(http.get(), REQUEST_SECONDS, nullptr, nullptr);
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(http.get(), &dests);
+  for (int i = 0; i < count; ++i) {
+    // One entry a queue: its instances (lpoptions) print on the same queue.
+    if (dests[i].instance != nullptr) continue;
+    const auto place = dests[i].is_default ? names.begin() : names.end();
+    names.insert(place, dests[i].name);
+  }
+  cupsFreeDests(count, dests);
+  return names;
+}
+
 }  // namespace corvel

@@ -5,11 +5,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvel {
 
 // "printed" once the queue has taken the job, or "failed: <reason>": "no queue NAME", "the queue
 // NAME is stopped", "the queue NAME is rejecting jobs", or the server's own reason.
 std::string PrintLabel(const std::string& queue, const std::string& title, std::string_view pdf);
+
+// The server's queues, its default one first; empty when the server cannot be reached (a name is
+// still typed then, and checked label by label).
+std::vector<std::string> QueueNames();
 
 }  // namespace corvel

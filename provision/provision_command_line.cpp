@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 
 #include "command_line/standard_options.h"
-#include "label/label_support.h"
 #include "profile/settings_groups.h"
 #include "provision/provision_modes.h"
 #include "provision/provision_options.h"
@@ -54,7 +53,7 @@ constexpr auto DESCRIPTION =
     "session was configured or skipped (or there was none), 1 otherwise or when DIR is removed; "
     "2 when DIR does not exist or is not a folder, or the --sockets FILE is refused.\n"
     "\n"
-    "Labels: with --label-printer NAME (a CUPS queue) or --label-dir DIR every tracker "
+    "Labels: with --label-printer NAME (%4) or --label-dir DIR every tracker "
     "configured gets a label (its IMEI as Code 128 and a QR code, its device ID, the profile, the "
     "date and the station), printed or written as DIR/<imei>.pdf, --label-size WxH millimetres "
     "(20 to 200 a side, default 62x29; a size the label does not fit is refused with status 2). "
@@ -85,7 +84,8 @@ constexpr auto PLATFORM =
     "The station learns of USB serial adapters from the registry's serial-device map "
     "(HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM), where their drivers add and remove their COM "
     "ports; a slot is named by the adapter's place on the hub, else by its COM name. --watch-dir "
-    "is not available in the Windows build (status 2), nor are labels. PORT is COM1..COMn.";
+    "is not available in the Windows build (status 2). PORT is COM1..COMn.";
+constexpr auto LABEL_PRINTER = "a printer, as Windows lists its printers";
 #else
 constexpr auto HISTORY_PLACES =
     "an SQLite file ($XDG_DATA_HOME/corvel-config/history.sqlite) or, shared by several "
@@ -94,8 +94,9 @@ constexpr auto HISTORY_PLACES =
     "service file, never from the DB string)";
 constexpr auto PLATFORM =
     "Without --watch-dir the station learns of USB serial adapters from udev's events: without a "
-    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir and labels are "
-    "refused; PORT is COM1..COMn there.";
+    "udev daemon (containers), only --watch-dir works. On Windows --watch-dir is refused and "
+    "--label-printer names a Windows printer; PORT is COM1..COMn there.";
+constexpr auto LABEL_PRINTER = "a CUPS queue";
 #endif
 
 // What this build leaves out, asked for whatever the mode (one line, status 2).
@@ -103,9 +104,6 @@ std::optional<QString> WhatThisBuildLacks(const ProvisionOptions& options,
                                           const QCommandLineParser& parser) {
   if (!WATCHED_FOLDER_IN_THIS_BUILD && parser.isSet(options.watchDir)) {
     return QLatin1String(WATCHED_FOLDER_UNAVAILABLE);
-  }
-  if (!LABELS_IN_THIS_BUILD && options.labels.AnyGiven(parser)) {
-    return QLatin1String(LABELS_UNAVAILABLE);
   }
   return std::nullopt;
 }
@@ -130,9 +128,9 @@ std::optional<QString> ReadMode(const ProvisionOptions& options, const QCommandL
 
 ProvisionCommandLine ParseProvisionCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      Latin(DESCRIPTION)
-          .arg(Latin(ProfileKeyList().c_str()), Latin(HISTORY_PLACES), Latin(PLATFORM)));
+  parser.setApplicationDescription(Latin(DESCRIPTION)
+                                       .arg(Latin(ProfileKeyList().c_str()), Latin(HISTORY_PLACES),
+                                            Latin(PLATFORM), Latin(LABEL_PRINTER)));
   StandardOptions standard(PROGRAM, parser);
   const ProvisionOptions options;
   options.AddTo(parser);

@@ -1,6 +1,15 @@
 #include "station_window/label_form.h"
 
 namespace corvel {
+namespace {
+
+#ifdef _WIN32
+constexpr auto NAME_THE_PRINTER = "Name the printer (as Windows lists them).";
+#else
+constexpr auto NAME_THE_PRINTER = "Name the print queue (a CUPS queue, as lpstat -p lists them).";
+#endif
+
+}  // namespace
 
 LabelForm FormOf(const LabelChoice& choice) {
   LabelForm form;
@@ -27,7 +36,7 @@ std::optional<QString> ReadLabelForm(const LabelForm& form, LabelChoice& choice)
       return QStringLiteral("The size is WxH in millimetres, each side 20 to 200, such as 62x29.");
     }
     if (form.toPrinter && chosen.printer.isEmpty()) {
-      return QStringLiteral("Name the print queue (a CUPS queue, as lpstat -p lists them).");
+      return QString::fromLatin1(NAME_THE_PRINTER);
     }
     if (!form.toPrinter && chosen.folder.isEmpty()) {
       return QStringLiteral("Choose the folder the labels are written to.");

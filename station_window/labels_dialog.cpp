@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -15,7 +16,20 @@
 
 namespace corvel {
 
-LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck, QWidget* parent)
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr auto PRINTER_BUTTON = "&Print on the printer:";
+constexpr auto PRINTER_HINT = "a printer, as Windows lists them";
+#else
+constexpr auto PRINTER_BUTTON = "&Print on the queue:";
+constexpr auto PRINTER_HINT = "a CUPS queue, as lpstat -p lists them";
+#endif
+
+}  // namespace
+
+LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck,
+                           const std::vector<QString>& printers, QWidget* parent)
     : QDialog(parent), fits(std::move(fitCheck)), choice(current) {
   setWindowTitle(QStringLiteral("Labels"));
   const LabelForm form = FormOf(current);
@@ -31,15 +45,21 @@ LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck, QWidge
   column->addWidget(intro);
 
   auto* grid = new QGridLayout;
-  printerButton = new QRadioButton(QStringLiteral("&Print on the queue:"), this);
+  printerButton = new QRadioButton(QString::fromLatin1(PRINTER_BUTTON), this);
   folderButton = new QRadioButton(QStringLiteral("&Write PDF files to:"), this);
   auto* targets = new QButtonGroup(this);
   targets->addButton(printerButton);
   targets->addButton(folderButton);
   (form.toPrinter ? printerButton : folderButton)->setChecked(true);
-  printerEdit = new QLineEdit(form.printer, this);
-  printerEdit->setPlaceholderText(QStringLiteral("a CUPS queue, as lpstat -p lists them"));
-  printerEdit->setAccessibleName(QStringLiteral("Print queue"));
+  // A name not listed (a printer away for now) may still be typed: it is checked label by label.
+  printerBox = new QComboBox(this);
+  printerBox->setEditable(true);
+  printerBox->setInsertPolicy(QComboBox::NoInsert);
+  for (const QString& printer : printers) printerBox->addItem(printer);
+  // The name chosen before, else the default printer (the list's first).
+  if (!form.printer.isEmpty() || printers.empty()) printerBox->setEditText(form.printer);
+  PrinterEdit().setPlaceholderText(QString::fromLatin1(PRINTER_HINT));
+  printerBox->setAccessibleName(QStringLiteral("Print queue"));
   folderEdit = new QLineEdit(form.folder, this);
   folderEdit->setAccessibleName(QStringLiteral("Folder"));
   browseButton = new QPushButton(QStringLiteral("&Browse..."), this);
@@ -49,7 +69,7 @@ LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck, QWidge
   auto* sizeLabel = new QLabel(QStringLiteral("&Size (mm):"), this);
   sizeLabel->setBuddy(sizeEdit);
   grid->addWidget(printerButton, 0, 0);
-  grid->addWidget(printerEdit, 0, 1, 1, 2);
+  grid->addWidget(printerBox, 0, 1, 1, 2);
   grid->addWidget(folderButton, 1, 0);
   grid->addWidget(folderEdit, 1, 1);
   grid->addWidget(browseButton, 1, 2);
@@ -70,7 +90,7 @@ LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck, QWidge
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browseButton, &QPushButton::clicked, this, &LabelsDialog::Browse);
-  for (QLineEdit* edit : {printerEdit, folderEdit, sizeEdit}) {
+  for (QLineEdit* edit : {&PrinterEdit(), folderEdit, sizeEdit}) {
     connect(edit, &QLineEdit::textChanged, this, &LabelsDialog::Check);
   }
   for (QAbstractButton* button :
@@ -82,6 +102,10 @@ LabelsDialog::LabelsDialog(const LabelChoice& current, FitCheck fitCheck, QWidge
   Check();
 }
 
+QLineEdit& LabelsDialog::PrinterEdit() {
+  return *printerBox->lineEdit();
+}
+
 QString LabelsDialog::ProblemText() const {
   return problem->isVisibleTo(this) ? problem->text() : QString();
 }
@@ -91,12 +115,12 @@ void LabelsDialog::Check() {
   for (QWidget* field : std::initializer_list<QWidget*>{printerButton, folderButton, sizeEdit}) {
     field->setEnabled(on);
   }
-  printerEdit->setEnabled(on && printerButton->isChecked());
+  printerBox->setEnabled(on && printerButton->isChecked());
   folderEdit->setEnabled(on && folderButton->isChecked());
   browseButton->setEnabled(on && folderButton->isChecked());
 
-  const LabelForm form{on, printerButton->isChecked(), printerEdit->text(), folderEdit->text(),
-                       sizeEdit->text()};
+  const LabelForm form{on, printerButton->isChecked(), printerBox->currentText(),
+                       folderEdit->text(), sizeEdit->text()};
   LabelChoice read;
   std::optional<QString> refusal = ReadLabelForm(form, read);
   if (!refusal && read.Enabled() && fits) {

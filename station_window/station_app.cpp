@@ -45,6 +45,11 @@ StationApp::StationApp(StationCommandLine commandLine, SocketNames socketNames,
           [this](const QString& name) { SetOperator(name); },
           [this](const LabelChoice& choice) { return UseLabels(choice); },
           [](const LabelChoice& choice) { return LabelFits(choice); },
+          // A module that cannot be loaded offers no printers; LabelFits says why.
+          [] {
+            std::string error;
+            return LabelPrinters(error);
+          },
           [this](const SessionRecord& record) { labelGate.Hold(record, LabelsInUse()); },
       }),
       sockets(std::move(socketNames)) {

@@ -5,7 +5,6 @@
 #include "command_line/program_arguments.h"
 #include "command_line/standard_options.h"
 #include "history/history_place.h"
-#include "label/label_support.h"
 #include "station/watched_folder_support.h"
 
 namespace corvel {
@@ -64,9 +63,6 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   if (!WATCHED_FOLDER_IN_THIS_BUILD && parser.isSet(watchDir)) {
     return EndedWith<StationCommandLine>(
         standard.Unavailable(QLatin1String(WATCHED_FOLDER_UNAVAILABLE)));
-  }
-  if (!LABELS_IN_THIS_BUILD && labelOptions.AnyGiven(parser)) {
-    return EndedWith<StationCommandLine>(standard.Unavailable(QLatin1String(LABELS_UNAVAILABLE)));
   }
   const auto refuse = [&standard](const QString& reason) {
     return EndedWith<StationCommandLine>(standard.Refusal(reason));

@@ -22,7 +22,6 @@
 
 #include "delivery_report/delivery_page.h"
 #include "history/history_record.h"
-#include "label/label_support.h"
 #include "station_window/change_refusal.h"
 #include "station_window/header_lines.h"
 #include "station_window/label_form.h"
@@ -109,7 +108,6 @@ void StationWindow::BuildActions() {
 
   labelsAction = new QAction(QStringLiteral("&Labels..."), this);
   labelsAction->setObjectName(QStringLiteral("labelsAction"));
-  labelsAction->setVisible(LABELS_IN_THIS_BUILD);
   connect(labelsAction, &QAction::triggered, this, &StationWindow::OpenLabelsDialog);
 
   auto* quit = new QAction(QStringLiteral("&Quit"), this);
@@ -162,7 +160,6 @@ void StationWindow::BuildLayout() {
   historyLine = PlainLabel(central, 10, false);
   column->addWidget(historyLine);
   labelsLine = PlainLabel(central, 10, false);
-  labelsLine->setVisible(LABELS_IN_THIS_BUILD);
   column->addWidget(labelsLine);
   problemsLine = PlainLabel(central, 11, true);
   problemsLine->setWordWrap(true);
@@ -279,7 +276,10 @@ LabelsDialog* StationWindow::OpenLabelsDialog() {
     Tell(*refusal);
     return nullptr;
   }
-  auto* dialog = new LabelsDialog(labels, controls.labelFits, this);
+  // The printers are asked for as the dialog opens: one added since is offered too.
+  const std::vector<QString> printers =
+      controls.labelPrinters ? controls.labelPrinters() : std::vector<QString>{};
+  auto* dialog = new LabelsDialog(labels, controls.labelFits, printers, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this, [this, dialog] {
     const QString refusal = ChangeLabels(dialog->Choice());
@@ -314,14 +314,12 @@ QString StationWindow::PrintLabelAgain(const std::string& slot) {
 
 std::unique_ptr<QMenu> StationWindow::TileMenu(const std::string& slot) {
   auto menu = std::make_unique<QMenu>(this);
-  if (LABELS_IN_THIS_BUILD) {
-    QAction* again = menu->addAction(QStringLiteral("Print label &again"));
-    again->setEnabled(labels.Enabled() && ConfiguredRecordOf(slot) != nullptr);
-    connect(again, &QAction::triggered, this, [this, slot] {
-      const QString refusal = PrintLabelAgain(slot);
-      if (!refusal.isEmpty()) Tell(refusal);
-    });
-  }
+  QAction* again = menu->addAction(QStringLiteral("Print label &again"));
+  again->setEnabled(labels.Enabled() && ConfiguredRecordOf(slot) != nullptr);
+  connect(again, &QAction::triggered, this, [this, slot] {
+    const QString refusal = PrintLabelAgain(slot);
+    if (!refusal.isEmpty()) Tell(refusal);
+  });
   return menu;
 }
 

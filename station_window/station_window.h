@@ -53,6 +53,8 @@ struct StationControls {
   std::function<std::optional<std::string>(const LabelChoice& choice)> useLabels;
   // Why `choice` would make no readable label (its size), for the dialog as the size is typed.
   std::function<std::optional<std::string>(const LabelChoice& choice)> labelFits;
+  // The printers "Labels..." offers, the system's default one first.
+  std::function<std::vector<QString>()> labelPrinters;
   // The label of a configured tracker made again from its record; its outcome comes back
   // through ShowLabel.
   std::function<void(const SessionRecord& record)> printLabelAgain;

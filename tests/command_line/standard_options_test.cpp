@@ -143,10 +143,8 @@ TEST(StandardOptions, AWatchedFolderIsRefusedInOneLineWhereTheBuildHasNone) {
   }
 }
 
-// Labels need libzint and libcups: the Windows build refuses each of their options in one line,
-// whichever mode the line asks for; elsewhere the line goes on.
-TEST(StandardOptions, LabelsAreRefusedInOneLineWhereTheBuildHasNone) {
-  const std::string reason = ": labels are not available in the Windows build\n";
+// The labels' options go on in every mode, on every platform (Windows prints on its own printers).
+TEST(StandardOptions, LabelsAreTakenInEveryMode) {
   const struct {
     std::string program;
     Outcome outcome;
@@ -162,12 +160,7 @@ TEST(StandardOptions, LabelsAreRefusedInOneLineWhereTheBuildHasNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-#ifdef Q_OS_WIN
-    EXPECT_EQ(c.outcome.kind, Outcome::Kind::Refuse);
-    EXPECT_EQ(c.outcome.output, c.program + reason);
-#else
     EXPECT_EQ(c.outcome.kind, Outcome::Kind::Runs) << c.outcome.output;
-#endif
   }
 }
 

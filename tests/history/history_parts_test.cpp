@@ -162,20 +162,15 @@ TEST(HistoryCommandLine, UsageErrors) {
   EXPECT_EQ(listed.format, HistoryFormat::Csv);
 }
 
-// The Windows build has no labels: the line is right, the build leaves it out.
-TEST(HistoryCommandLine, LabelIsAvailableOnLinuxOnly) {
+// A label made again: the same line on every platform.
+TEST(HistoryCommandLine, LabelIsReadWithItsOptions) {
   const auto line = ParseHistoryCommandLine({"corvel-history", "--label", "490154203237518",
                                              "--label-dir", "labels", "--label-size", "100x50"});
-#ifdef Q_OS_WIN
-  EXPECT_EQ(line.action, HistoryCommandLine::Action::Refuse);
-  EXPECT_EQ(line.output, "corvel-history: labels are not available in the Windows build\n");
-#else
   ASSERT_EQ(line.action, HistoryCommandLine::Action::Label) << line.output;
   EXPECT_EQ(line.labelImei, "490154203237518");
   EXPECT_EQ(line.label.target, LabelChoice::Target::Folder);
   EXPECT_EQ(line.label.folder, QStringLiteral("labels"));
   EXPECT_EQ(line.label.size, (LabelSize{100, 50}));
-#endif
 }
 
 TEST(ProvisionCommandLine, HistoryOptions) {

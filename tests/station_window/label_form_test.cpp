@@ -18,6 +18,12 @@ LabelChoice Printer(QString name, LabelSize size = {}) {
 TEST(LabelForm, AFormChoosesAsTheCommandLineWouldOrSaysWhy) {
   const QString badSize =
       QStringLiteral("The size is WxH in millimetres, each side 20 to 200, such as 62x29.");
+#ifdef _WIN32
+  const QString noPrinter = QStringLiteral("Name the printer (as Windows lists them).");
+#else
+  const QString noPrinter =
+      QStringLiteral("Name the print queue (a CUPS queue, as lpstat -p lists them).");
+#endif
   const struct {
     const char* name;
     LabelForm form;
@@ -33,7 +39,7 @@ TEST(LabelForm, AFormChoosesAsTheCommandLineWouldOrSaysWhy) {
       {"a folder", {true, false, "", "/srv/labels", "62x29"}, {}, LabelChoice::Target::Folder, {}},
       {"no queue named",
        {true, true, "  ", "/srv/labels", "62x29"},
-       QStringLiteral("Name the print queue (a CUPS queue, as lpstat -p lists them)."),
+       noPrinter,
        LabelChoice::Target::None,
        {}},
       {"no folder",

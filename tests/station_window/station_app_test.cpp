@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,11 +25,13 @@
 #include "history/history_record.h"
 #include "label/label_module.h"
 #include "station/station.h"
+#include "station_window/labels_dialog.h"
 #include "station_window/operator_dialog.h"
 #include "station_window/remembered_labels.h"
 #include "station_window/station_command_line.h"
 #include "station_window/tile_wall.h"
 #include "station_window/tile_widget.h"
+#include "tests/support/cups_server.h"
 #include "tests/support/tracker_sim_process.h"
 
 namespace corvel {
@@ -585,6 +590,53 @@ TEST(StationApp, LabelsChosenApplyToTheSessionsStartedAfterAndAreKeptForTheNextS
       << next.Window().LogText().toStdString();
   EXPECT_TRUE(QFile::exists(QDir(labels).filePath(QStringLiteral("490154203237518.pdf"))));
   next.Finish();
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// Options > Labels... offers the queues of the print server libcups is set to (here the test's
+// own), its default first; a name it does not list may still be typed, and an empty one is
+// refused as before.
+TEST(StationApp, TheLabelsDialogOffersTheServersQueuesDefaultFirst) {
+  UseLabelModuleAt(QStringLiteral(CORVEL_LABEL_MODULE));
+  QTemporaryDir work;
+  qputenv("XDG_CONFIG_HOME", work.filePath(QStringLiteral("config")).toLocal8Bit());
+  testing::CupsServer cups;
+  std::string error;
+  ASSERT_TRUE(cups.Start(error)) << error;
+  for (const QString& queue : {QStringLiteral("desk"), QStringLiteral("labels")}) {
+    ASSERT_TRUE(cups.AddQueue(queue, work.filePath(queue + ".out"), error)) << error;
+  }
+  ASSERT_TRUE(cups.SetDefault(QStringLiteral("labels"), error)) << error;
+  StationCommandLine line;
+  line.history.enabled = false;
+  line.history.operatorName = QStringLiteral("Jane Doe");
+  StationApp app(line);
+  LabelsDialog* dialog = app.Window().OpenLabelsDialog();
+  ASSERT_NE(dialog, nullptr);
+
+  QComboBox& box = dialog->PrinterBox();
+  ASSERT_EQ(box.count(), 2);
+  EXPECT_EQ(box.itemText(0), "labels");
+  EXPECT_EQ(box.itemText(1), "desk");
+  dialog->OnBox().setChecked(true);
+  EXPECT_TRUE(dialog->PrinterButton().isChecked());
+  EXPECT_EQ(dialog->PrinterEdit().text(), "labels");
+  EXPECT_EQ(dialog->ProblemText(), "");
+
+  dialog->PrinterEdit().clear();
+  EXPECT_TRUE(dialog->ProblemText().startsWith("Name the print queue"));
+  EXPECT_FALSE(dialog->OkButton().isEnabled());
+  QTest::keyClicks(&dialog->PrinterEdit(), QStringLiteral("nosuch"));
+  EXPECT_EQ(dialog->ProblemText(), "");
+  dialog->OkButton().click();
+  EXPECT_EQ(app.Window().Labels().target, LabelChoice::Target::Printer);
+  EXPECT_EQ(app.Window().Labels().printer, "nosuch");
+  app.Finish();
 }
 
 }  // namespace

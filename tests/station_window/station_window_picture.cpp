@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
                " mm: it needs 40x20 at "
                "least";
       },
+      [] {
+        return std::vector<QString>{QStringLiteral("labels"), QStringLiteral("office")};
+      },
       [](const SessionRecord&) {},
   });
   LabelChoice labels;

@@ -96,6 +96,8 @@ struct Fixture {
         if (choice.size.widthMm >= 40) return std::nullopt;
         return "the label needs 40x20 mm at least";
       },
+      // No printers listed: a name is typed (the list itself is station_app_test's, on CUPS).
+      [] { return std::vector<QString>{}; },
       [this](const SessionRecord& record) { printedAgain.push_back(record); },
   }};
 
@@ -498,7 +500,7 @@ TEST(StationWindow, LabelsAreChosenOnlyWhileUnlockedAndCheckedAsTyped) {
   EXPECT_FALSE(dialog->OnBox().isChecked());
   EXPECT_FALSE(dialog->PrinterEdit().isEnabled());
   dialog->OnBox().setChecked(true);
-  EXPECT_TRUE(dialog->ProblemText().startsWith("Name the print queue"));
+  EXPECT_TRUE(dialog->ProblemText().startsWith("Name the print"));
   EXPECT_FALSE(dialog->OkButton().isEnabled());
   QTest::keyClicks(&dialog->PrinterEdit(), QStringLiteral("labels"));
   const struct {

@@ -188,6 +188,10 @@ bool CupsServer::AddQueue(const QString& name, const QString& output, std::strin
              error);
 }
 
+bool CupsServer::SetDefault(const QString& queue, std::string& error) {
+  return Run(QStringLiteral("/usr/sbin/lpadmin"), {QStringLiteral("-d"), queue}, error);
+}
+
 bool CupsServer::Stop(const QString& queue, std::string& error) {
   return Run(QStringLiteral("/usr/sbin/cupsdisable"), {queue}, error);
 }

@@ -35,6 +35,8 @@ class CupsServer {
   // A queue `name`, enabled and accepting jobs, whose jobs' documents land in `output` (made
   // again if it exists: enabled and accepting once more).
   bool AddQueue(const QString& name, const QString& output, std::string& error);
+  // lpadmin -d: the server's default queue.
+  bool SetDefault(const QString& queue, std::string& error);
   // cupsdisable: the queue is stopped (it holds the jobs it takes).
   bool Stop(const QString& queue, std::string& error);
   // cupsreject: the queue refuses new jobs.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# install_under_wine.sh MSI PACKAGE_TXT STAGE EXAMPLE_PROFILE
+# install_under_wine.sh MSI PACKAGE_TXT STAGE EXAMPLE_PROFILE TRACKER_SIM
 # Installs the installer silently in a fresh Wine prefix as a user would, and checks: every staged
 # file in %LOCALAPPDATA%\Programs\Corvel Config; every program runs from there with only what was
-# installed; the Start menu shortcuts; one entry in the list of installed programs, registered for
-# this user only. Then uninstalls, and checks that nothing of the installer's is left while the
-# user's own history folder is.
+# installed; a tracker (TRACKER_SIM on COM5) configured from there gets its label, whose barcodes
+# Linux's zbarimg reads back (the labels' module and what it imports are installed); the Start
+# menu shortcuts; one entry in the list of installed programs, registered for this user only.
+# Then uninstalls, and checks that nothing of the installer's is left while the user's own
+# history folder is.
 set -euo pipefail
-msi=$1 package=$2 stage=$3 example_profile=$4
+msi=$1 package=$2 stage=$3 example_profile=$4 sim=$5
 source "$(dirname "$0")/wine_prefix.sh"
 version=$(awk -F'|' '$1 == "version" { print $2 }' "$package")
 
@@ -44,6 +46,26 @@ for check in "${checks[@]}"; do
     tr -d '\r') || fail "${program} ${arguments} ended with $?: ${out}"
   [[ "$out" == "$answer"* ]] || fail "${program} ${arguments} answered '${out}', not '${answer}...'"
 done
+
+# A label from the install folder: the module is loaded at run time, so no import names it.
+[ -x "$sim" ] || fail "no tracker-sim at '$sim'"
+labels=$(mktemp -d)
+com=$WINEPREFIX/dosdevices/com5
+rm -f "$com"
+"$sim" --quiet --link "$com" --imei 490154203237518 >/dev/null &
+sim_pid=$!
+trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$labels"; end_prefix' EXIT
+for _ in $(seq 100); do [ -L "$com" ] && break; sleep 0.05; done
+report=$(wine "${install_dir}\\corvel-provision.exe" --no-history --label-dir "Z:${labels//\//\\}" \
+  "$profile" COM5 2>"$labels/err" </dev/null | tr -d '\r') ||
+  fail "corvel-provision.exe ended with $?: $(cat "$labels/err")"
+grep -q '"label":"written"' <<<"$report" || fail "no label written: $report"
+pdftoppm -r 600 -png -singlefile "$labels/490154203237518.pdf" "$labels/page" ||
+  fail "no label PDF"
+zbarimg --quiet "$labels/page.png" | grep -qx 'CODE-128:490154203237518' ||
+  fail "zbarimg reads no Code 128 of the IMEI on the label"
+kill "$sim_pid" 2>/dev/null || true
+rm -f "$com"
 
 while IFS='|' read -r name program; do
   link="$start_menu/${name}.lnk"
