@@ -133,10 +133,6 @@ QString HistoryPlace::Parameter(QStringView name) const {
   return {};
 }
 
-std::optional<std::string> HistoryKindUnavailable([[maybe_unused]] const QString& text) {
-  return std::nullopt;
-}
-
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error) {
   if (text.startsWith(QLatin1String(SCHEME))) return ParsePostgres(text, error);
   if (text.contains(QStringLiteral("://"))) {

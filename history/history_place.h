@@ -34,11 +34,6 @@ struct HistoryPlace {
   QString Parameter(QStringView name) const;
 };
 
-// Why this build cannot use the DB string `text` (one line, without the program's name); nullopt
-// when it may be tried. Every build takes both kinds, so it is always nullopt now; the station
-// window's command line still asks it before a profile is chosen.
-std::optional<std::string> HistoryKindUnavailable(const QString& text);
-
 // `text` empty: the default file. Nullopt with the reason for a string that cannot be used.
 std::optional<HistoryPlace> ParseHistoryPlace(const QString& text, std::string& error);
 

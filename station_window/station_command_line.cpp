@@ -82,10 +82,11 @@ StationCommandLine ParseStationCommandLine(const QStringList& arguments) {
   }
   StationCommandLine line;
   if (const auto refusal = historyOptions.Read(parser, line.history)) return refuse(*refusal);
-  // Said at once rather than when a profile is chosen: the window could never record there.
-  if (const auto unavailable = HistoryKindUnavailable(line.history.db)) {
-    return EndedWith<StationCommandLine>(
-        standard.Unavailable(QString::fromStdString(*unavailable)));
+  // Said at once rather than when a profile is chosen: the window could never record there
+  // (a password in the DB string included, which is never shown).
+  if (!line.history.db.isEmpty()) {
+    std::string error;
+    if (!ParseHistoryPlace(line.history.db, error)) return refuse(QString::fromStdString(error));
   }
   if (labelOptions.AnyGiven(parser)) {
     LabelChoice chosen;

@@ -143,6 +143,34 @@ TEST(StandardOptions, AWatchedFolderIsRefusedInOneLineWhereTheBuildHasNone) {
   }
 }
 
+// A DB string that can never be used is refused before the window opens, as corvel-provision
+// refuses it before any port: a password in it among them, never shown.
+TEST(StandardOptions, TheStationRefusesADbStringItCouldNeverUse) {
+  const struct {
+    QStringList arguments;
+    const char* reasonStart;
+  } cases[] = {
+      {{"--history", "postgresql://ops:s3cret@db.example/corvel"},
+       "the history's DB string holds a password: it never goes on the command line."},
+      {{"--history", "postgresql://db.example/corvel?password=s3cret"},
+       "the history's DB string holds a password: it never goes on the command line."},
+      {{"--history", "mysql://db.example/corvel"}, "the DB string mysql://db.example/corvel is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+    const Outcome outcome =
+        OutcomeOf(ParseStationCommandLine(QStringList{"corvel-station"} + c.arguments + QStringList{"p.ini"}));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Refuse);
+    EXPECT_EQ(outcome.output.rfind(std::string("corvel-station: ") + c.reasonStart, 0), 0u)
+        << outcome.output;
+    EXPECT_EQ(outcome.output.find("s3cret"), std::string::npos);
+  }
+  EXPECT_EQ(OutcomeOf(ParseStationCommandLine(
+                {"corvel-station", "--history", "postgresql://bench@db.example/corvel", "p.ini"}))
+                .kind,
+            Outcome::Kind::Runs);
+}
+
 // The labels' options go on in every mode, on every platform (Windows prints on its own printers).
 TEST(StandardOptions, LabelsAreTakenInEveryMode) {
   const struct {
