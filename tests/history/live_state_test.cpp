@@ -233,6 +233,13 @@ void StationRunLeavesItsRows(HistoryFixture& f) {
     station.Plug(QStringLiteral("unlisted"), {"--imei", "356938035643809"});
     ASSERT_TRUE(WaitUntil([&] { return station.Reports().size() == 2; }))
         << station.Err().toStdString();
+    // The rows follow on the history's thread, a moment after the report lines.
+    EXPECT_TRUE(WaitUntil([&] {
+      return LiveRow(sql, QStringLiteral("good"))[QStringLiteral("state")] ==
+                 QStringLiteral("configured") &&
+             LiveRow(sql, QStringLiteral("unlisted"))[QStringLiteral("state")] ==
+                 QStringLiteral("failed");
+    }));
     row = LiveRow(sql, QStringLiteral("good"));
     EXPECT_EQ(row[QStringLiteral("state")].toString(), QStringLiteral("configured"));
     EXPECT_EQ(row[QStringLiteral("imei")].toString(), QStringLiteral("490154203237518"));
