@@ -4,6 +4,7 @@
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSysInfo>
+#include <QTimer>
 #include <cstdio>
 
 #include "corvel/build_settings.h"
@@ -143,8 +144,10 @@ void History::HandOver(const std::function<void(LiveRows&)>& change) {
     if (live.writeQueued) return;
     live.writeQueued = true;
   }
+  // A moment's changes go out together, each row once, as its latest value: a tracker's steps
+  // follow each other faster than a board is read.
   HistoryWorker* own = worker.get();
-  QMetaObject::invokeMethod(own, [own] { own->WriteLive(); });
+  QTimer::singleShot(LIVE_GATHER, own, [own] { own->WriteLive(); });
 }
 
 void History::Finish(std::chrono::milliseconds timeout) {

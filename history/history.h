@@ -51,6 +51,9 @@ struct HistoryOptions : HistoryChoice {
   bool guardDeviceIds = true;
 };
 
+// How long the live rows' changes are gathered before the history's thread writes them.
+inline constexpr std::chrono::milliseconds LIVE_GATHER{100};
+
 class History final : public QObject, public SessionHistory, public LiveState {
   Q_OBJECT
 

@@ -128,6 +128,9 @@ std::string HistoryDatabase::Fail(const std::string& what, const QString& detail
 }
 
 void HistoryDatabase::Close() {
+  // Prepared on the connection: dropped before it is.
+  liveStation.reset();
+  liveSlot.reset();
   if (QSqlDatabase::contains(connection)) {
     {
       QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -489,7 +492,7 @@ bool HistoryDatabase::WriteLive(const LiveStationRow& row, std::string& error) {
                       QString::fromStdString(UtcTimeText(station.started)),
                       row.stopped ? 1 : 0};
   if (postgres) values << Payload(station.station, nullptr);
-  return WriteLiveRow(postgres ? POSTGRES : SQLITE, values, error);
+  return WriteLiveRow(liveStation, postgres ? POSTGRES : SQLITE, values, error);
 }
 
 bool HistoryDatabase::WriteLive(const LiveSlotState& slot, std::string& error) {
@@ -509,21 +512,29 @@ bool HistoryDatabase::WriteLive(const LiveSlotState& slot, std::string& error) {
                       TextOrNull(outcome),
                       TextOrNull(slot.lastReason)};
   if (postgres) values << Payload(slot.station, &slot.slot);
-  return WriteLiveRow(postgres ? POSTGRES : SQLITE, values, error);
+  return WriteLiveRow(liveSlot, postgres ? POSTGRES : SQLITE, values, error);
 }
 
-bool HistoryDatabase::WriteLiveRow(const QString& sql, const QVariantList& values,
-                                   std::string& error) {
-  QSqlQuery query(QSqlDatabase::database(connection, false));
-  if (!HasLiveRows() || !query.prepare(sql)) {
-    error = Fail("cannot be written", query.lastError().text());
+bool HistoryDatabase::WriteLiveRow(std::unique_ptr<QSqlQuery>& prepared, const QString& sql,
+                                   const QVariantList& values, std::string& error) {
+  if (!HasLiveRows()) {
+    error = Fail("cannot be written", {});
     return false;
   }
-  for (const QVariant& value : values) query.addBindValue(value);
-  if (!query.exec()) {
-    error = Fail("did not take a live row", query.lastError().text());
+  if (!prepared) {
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection, false));
+    if (!query->prepare(sql)) {
+      error = Fail("cannot be written", query->lastError().text());
+      return false;
+    }
+    prepared = std::move(query);
+  }
+  for (int i = 0; i < values.size(); ++i) prepared->bindValue(i, values[i]);
+  if (!prepared->exec()) {
+    error = Fail("did not take a live row", prepared->lastError().text());
     return false;
   }
+  prepared->finish();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,7 +136,10 @@ class HistoryDatabase {
   // role may not.
   bool ChangeSchema(int from, const QStringList& statements, bool& denied, std::string& error);
   HistoryOpenResult Refuse(std::string error);
-  bool WriteLiveRow(const QString& sql, const QVariantList& values, std::string& error);
+  // `prepared` is made from `sql` on first use and kept with the connection: a write is then one
+  // round trip, where preparing again would be three on PostgreSQL.
+  bool WriteLiveRow(std::unique_ptr<QSqlQuery>& prepared, const QString& sql,
+                    const QVariantList& values, std::string& error);
   bool Query(const QString& sql, const QVariantList& values,
              const std::function<void(QSqlQuery&)>& each, std::string& error, bool streamed);
   std::string Fail(const std::string& what, const QString& detail) const;
@@ -146,6 +150,8 @@ class HistoryDatabase {
   bool open = false;
   int version = 0;
   std::int64_t beforeChains = 0;
+  std::unique_ptr<QSqlQuery> liveStation;  // the live rows' statements, while connected
+  std::unique_ptr<QSqlQuery> liveSlot;
 };
 
 }  // namespace corvel
