@@ -3,8 +3,11 @@
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSqlDatabase>
+#include <QSysInfo>
+#include <QTimer>
 #include <cstdio>
 
+#include "corvel/build_settings.h"
 #include "history/history_chain.h"
 #include "history/history_key.h"
 #include "history/history_worker.h"
@@ -34,6 +37,7 @@ std::unique_ptr<History> History::Open(const HistoryOptions& given, std::string&
       worker, [worker, &opened] { opened = worker->OpenAtStart(); }, Qt::BlockingQueuedConnection);
   switch (opened.outcome) {
     case OpenOutcome::Ready:
+      if (!opened.notice.empty()) history->notice = opened.notice;
       break;
     case OpenOutcome::Refused:
       error = opened.error;
@@ -53,7 +57,7 @@ History::History(Made, const HistoryOptions& given, HistoryPlace where, QByteArr
       linker(ChainKey(key)),
       journal(options.journal),
       worker(std::make_unique<HistoryWorker>(place, KeyCheckValue(ChainKey(key)), journal,
-                                             options.program, waiting)) {
+                                             options.program, waiting, live)) {
   worker->moveToThread(&thread);
   // The connection is dropped on its own thread, as the thread ends.
   HistoryWorker* own = worker.get();
@@ -116,11 +120,48 @@ void History::Record(const SessionRecord& session,
       own, [own, record = std::move(record)]() mutable { own->Take(std::move(record)); });
 }
 
+void History::PublishStation(const LiveStationState& station) {
+  if (finished) return;
+  if (!stationRow) {
+    stationRow.emplace();
+    stationRow->host = QSysInfo::machineHostName().toStdString();
+    stationRow->program = options.program;
+    stationRow->version = std::string(build_settings::VERSION);
+  }
+  stationRow->state = station;
+  HandOver([this](LiveRows& rows) { rows.station = stationRow; });
+}
+
+void History::PublishSlot(const LiveSlotState& slot) {
+  if (finished) return;
+  HandOver([&slot](LiveRows& rows) { rows.slotRows.insert_or_assign(slot.slot, slot); });
+}
+
+void History::HandOver(const std::function<void(LiveRows&)>& change) {
+  {
+    const std::lock_guard lock(live.mutex);
+    change(live);
+    if (live.writeQueued) return;
+    live.writeQueued = true;
+  }
+  // A moment's changes go out together, each row once, as its latest value: a tracker's steps
+  // follow each other faster than a board is read.
+  HistoryWorker* own = worker.get();
+  QTimer::singleShot(LIVE_GATHER, own, [own] { own->WriteLive(); });
+}
+
 void History::Finish(std::chrono::milliseconds timeout) {
+  if (stationRow && !finished) {
+    stationRow->stopped = true;
+    const std::lock_guard lock(live.mutex);
+    live.station = stationRow;
+  }
+  finished = true;
   // Shared: a flush still running after the time-out releases it when it ends.
   auto flushed = std::make_shared<QSemaphore>();
   HistoryWorker* own = worker.get();
   QMetaObject::invokeMethod(own, [own, flushed] {
+    own->WriteLive(true);
     own->Flush();
     flushed->release();
   });

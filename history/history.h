@@ -5,6 +5,8 @@
 //              ─► `journaled` ─► report line
 //                  └─► worker thread ─► database ─► written-mark in the journal
 //   LookUpDone, LookUpDeviceId ─► worker thread ─► database ─► answer on the caller's thread
+//   PublishStation, PublishSlot ─► the latest value of each row ─► worker thread ─► database
+//                                   (never journalled, never waited for; Finish marks it stopped)
 //
 // A database that cannot be reached at the start, or that needs its owner first, does not stop
 // the program: records wait in the journal (Notice says why). One that must not be written to
@@ -24,18 +26,18 @@
 #include <span>
 #include <string>
 
+#include "history/history_choice.h"
 #include "history/history_journal.h"
 #include "history/history_place.h"
 #include "history/history_record.h"
+#include "history/history_worker.h"
 #include "protocol/frame.h"
 #include "session/done_before.h"
-#include "history/history_choice.h"
+#include "session/live_state.h"
 #include "session/session_history.h"
 #include "session/session_record.h"
 
 namespace corvel {
-
-class HistoryWorker;
 
 // What the command line chose, and what the program adds to it.
 struct HistoryOptions : HistoryChoice {
@@ -49,7 +51,10 @@ struct HistoryOptions : HistoryChoice {
   bool guardDeviceIds = true;
 };
 
-class History final : public QObject, public SessionHistory {
+// How long the live rows' changes are gathered before the history's thread writes them.
+inline constexpr std::chrono::milliseconds LIVE_GATHER{100};
+
+class History final : public QObject, public SessionHistory, public LiveState {
   Q_OBJECT
 
   struct Made {};
@@ -90,9 +95,14 @@ class History final : public QObject, public SessionHistory {
   // then.
   void Record(const SessionRecord& record,
               std::function<void(const SessionRecord&)> journaled) override;
+  // The station's live rows: handed to the worker, which writes the latest of each when it can.
+  // Nothing is published once the history has finished.
+  void PublishStation(const LiveStationState& station) override;
+  void PublishSlot(const LiveSlotState& slot) override;
   // Records journaled but not yet in the database.
   std::size_t Waiting() const { return waiting.load(); }
-  // At the end of a run: gives the database up to `timeout` to take what is queued.
+  // At the end of a run: gives the database up to `timeout` to take what is queued; a station
+  // that published its row is marked stopped first.
   void Finish(std::chrono::milliseconds timeout);
 
  private:
@@ -103,8 +113,14 @@ class History final : public QObject, public SessionHistory {
   HistoryJournal journal;
   std::optional<std::string> notice;
   std::atomic<std::size_t> waiting{0};
+  LiveRows live;
+  std::optional<LiveStationRow> stationRow;  // the last one published
+  bool finished = false;
   QThread thread;
   std::unique_ptr<HistoryWorker> worker;
+
+  // Runs `change` on the rows waiting to be written, and sees that the worker writes them.
+  void HandOver(const std::function<void(LiveRows&)>& change);
 };
 
 }  // namespace corvel

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +13,7 @@
 #include <atomic>
 
 #include "history/history_files.h"
+#include "session/progress_text.h"
 
 namespace corvel {
 namespace {
@@ -54,6 +56,54 @@ QString InsertRecord(SqlDialect dialect) {
          QStringLiteral(") ON CONFLICT (id) DO NOTHING");
 }
 
+// The live rows, replaced in place; their time of writing is the database's, so a board compares
+// it with its own clock's reading of the same database, whatever the stations' clocks say.
+QString UpsertLiveStation(SqlDialect dialect) {
+  const QString now = ReceivedNow(dialect);
+  return QStringLiteral(
+             "INSERT INTO corvel_live_stations (station, host, program, version, operator, "
+             "profile, started, last_seen, stopped) VALUES (?, ?, ?, ?, ?, ?, ?, %1, CASE WHEN "
+             "? = 1 THEN %1 END) ON CONFLICT (station) DO UPDATE SET host = excluded.host, "
+             "program = excluded.program, version = excluded.version, operator = "
+             "excluded.operator, profile = excluded.profile, started = excluded.started, "
+             "last_seen = excluded.last_seen, stopped = excluded.stopped")
+      .arg(now);
+}
+
+QString UpsertLiveSlot(SqlDialect dialect) {
+  return QStringLiteral(
+             "INSERT INTO corvel_live_slots (station, slot, state, port, imei, step, "
+             "step_started, session_started, last_outcome, last_reason, updated) VALUES (?, ?, "
+             "?, ?, ?, ?, ?, ?, ?, ?, %1) ON CONFLICT (station, slot) DO UPDATE SET state = "
+             "excluded.state, port = excluded.port, imei = excluded.imei, step = excluded.step, "
+             "step_started = excluded.step_started, session_started = excluded.session_started, "
+             "last_outcome = excluded.last_outcome, last_reason = excluded.last_reason, "
+             "updated = excluded.updated")
+      .arg(ReceivedNow(dialect));
+}
+
+// PostgreSQL: the write and its announcement in one statement (one round trip), the payload
+// bound like any value. A data-modifying WITH runs whether or not its rows are read.
+QString Announced(const QString& upsert) {
+  return QStringLiteral("WITH written AS (") + upsert +
+         QStringLiteral(") SELECT pg_notify('%1', ?)").arg(QLatin1String(LIVE_CHANNEL));
+}
+
+QString Payload(const std::string& station, const std::string* slot) {
+  QJsonObject payload{{QStringLiteral("station"), QString::fromStdString(station)}};
+  if (slot) payload.insert(QStringLiteral("slot"), QString::fromStdString(*slot));
+  return QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+}
+
+QVariant TextOrNull(const std::optional<std::string>& text) {
+  return text ? QVariant(QString::fromStdString(*text)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant TimeOrNull(const std::optional<std::chrono::system_clock::time_point>& at) {
+  return at ? QVariant(QString::fromStdString(UtcTimeText(*at)))
+            : QVariant(QMetaType(QMetaType::QString));
+}
+
 QVariant TextOrNull(const QJsonValue& value) {
   return value.isString() ? QVariant(value.toString()) : QVariant(QMetaType(QMetaType::QString));
 }
@@ -78,6 +128,9 @@ std::string HistoryDatabase::Fail(const std::string& what, const QString& detail
 }
 
 void HistoryDatabase::Close() {
+  // Prepared on the connection: dropped before it is.
+  liveStation.reset();
+  liveSlot.reset();
   if (QSqlDatabase::contains(connection)) {
     {
       QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -303,7 +356,8 @@ HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
   // What this opening does to the schema it found: make it, migrate it, or neither.
   const bool make = *found == 0;
   const bool migrate =
-      *found == 1 && (opening == Opening::Initialise || (opening == Opening::Record && !postgres));
+      *found > 0 && *found < HISTORY_SCHEMA_VERSION &&
+      (opening == Opening::Initialise || (opening == Opening::Record && !postgres));
   if (*found == 1 && opening == Opening::Record && postgres) {
     Close();
     return {OpenOutcome::NeedsOwner,
@@ -314,7 +368,7 @@ HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
   if (make || migrate) {
     bool denied = false;
     const QStringList statements =
-        make ? MakeSchemaStatements(dialect) : MigrateSchemaStatements(dialect);
+        make ? MakeSchemaStatements(dialect) : MigrateSchemaStatements(dialect, *found);
     if (!ChangeSchema(*found, statements, denied, error)) {
       if (denied) {
         Close();
@@ -332,6 +386,14 @@ HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
     }
   }
   version = *found;
+  std::string notice;
+  if (opening == Opening::Record && version < LIVE_SCHEMA_VERSION) {
+    // Version 2's records are this version's: they are written; only the live rows wait.
+    notice = Fail("holds version " + std::to_string(version) +
+                      " of the schema: the stations' live state needs its owner to run "
+                      "corvel-history --init-server; records are written meanwhile",
+                  {});
+  }
   if (!postgres) {
     // Two processes on one file; what the journal keeps needs no full sync here.
     QSqlQuery pragma(QSqlDatabase::database(connection, false));
@@ -339,7 +401,7 @@ HistoryOpenResult HistoryDatabase::Opened(Opening opening) {
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   }
   open = true;
-  return {OpenOutcome::Ready, {}};
+  return {OpenOutcome::Ready, {}, notice};
 }
 
 bool HistoryDatabase::Open(Opening opening, std::string& error) {
@@ -402,6 +464,77 @@ bool HistoryDatabase::Grant(const QString& role, std::string& error) {
       return false;
     }
   }
+  return true;
+}
+
+bool HistoryDatabase::GrantRead(const QString& role, std::string& error) {
+  QSqlQuery query(QSqlDatabase::database(connection, false));
+  for (const QString& statement : ReadGrantStatements(place.database, role)) {
+    if (!query.exec(statement)) {
+      error = Fail("cannot grant " + role.toStdString() + " reading", query.lastError().text());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HistoryDatabase::WriteLive(const LiveStationRow& row, std::string& error) {
+  const bool postgres = place.kind == HistoryPlace::Kind::Postgres;
+  static const QString SQLITE = UpsertLiveStation(SqlDialect::Sqlite);
+  static const QString POSTGRES = Announced(UpsertLiveStation(SqlDialect::Postgres));
+  const LiveStationState& station = row.state;
+  QVariantList values{QString::fromStdString(station.station),
+                      QString::fromStdString(row.host),
+                      QString::fromStdString(row.program),
+                      QString::fromStdString(row.version),
+                      TextOrNull(station.operatorName),
+                      QString::fromStdString(station.profile),
+                      QString::fromStdString(UtcTimeText(station.started)),
+                      row.stopped ? 1 : 0};
+  if (postgres) values << Payload(station.station, nullptr);
+  return WriteLiveRow(liveStation, postgres ? POSTGRES : SQLITE, values, error);
+}
+
+bool HistoryDatabase::WriteLive(const LiveSlotState& slot, std::string& error) {
+  const bool postgres = place.kind == HistoryPlace::Kind::Postgres;
+  static const QString SQLITE = UpsertLiveSlot(SqlDialect::Sqlite);
+  static const QString POSTGRES = Announced(UpsertLiveSlot(SqlDialect::Postgres));
+  std::optional<std::string> outcome;
+  if (slot.lastOutcome) outcome = LivePhaseName(*slot.lastOutcome);
+  QVariantList values{QString::fromStdString(slot.station),
+                      QString::fromStdString(slot.slot),
+                      QString::fromLatin1(LivePhaseName(slot.phase)),
+                      TextOrNull(slot.port),
+                      TextOrNull(slot.imei),
+                      TextOrNull(slot.step),
+                      TimeOrNull(slot.stepStarted),
+                      TimeOrNull(slot.sessionStarted),
+                      TextOrNull(outcome),
+                      TextOrNull(slot.lastReason)};
+  if (postgres) values << Payload(slot.station, &slot.slot);
+  return WriteLiveRow(liveSlot, postgres ? POSTGRES : SQLITE, values, error);
+}
+
+bool HistoryDatabase::WriteLiveRow(std::unique_ptr<QSqlQuery>& prepared, const QString& sql,
+                                   const QVariantList& values, std::string& error) {
+  if (!HasLiveRows()) {
+    error = Fail("cannot be written", {});
+    return false;
+  }
+  if (!prepared) {
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection, false));
+    if (!query->prepare(sql)) {
+      error = Fail("cannot be written", query->lastError().text());
+      return false;
+    }
+    prepared = std::move(query);
+  }
+  for (int i = 0; i < values.size(); ++i) prepared->bindValue(i, values[i]);
+  if (!prepared->exec()) {
+    error = Fail("did not take a live row", prepared->lastError().text());
+    return false;
+  }
+  prepared->finish();
   return true;
 }
 

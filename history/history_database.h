@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "history/history_record.h"
 #include "history/history_schema.h"
 #include "session/done_before.h"
+#include "session/live_state.h"
 
 class QSqlQuery;
 
@@ -39,15 +41,26 @@ struct HistoryFilter {
 enum class OpenOutcome { Ready, Unreachable, NeedsOwner, Refused };
 struct HistoryOpenResult {
   OpenOutcome outcome = OpenOutcome::Refused;
-  std::string error;  // for people, one line; empty when Ready
+  std::string error;     // for people, one line; empty when Ready
+  std::string notice{};  // Ready, but something waits for the owner (one line); empty when not
   bool Ready() const { return outcome == OpenOutcome::Ready; }
+};
+
+// A station's live row as written: what the station publishes, and what the program adds.
+struct LiveStationRow {
+  LiveStationState state;
+  std::string host;
+  std::string program;
+  std::string version;
+  bool stopped = false;  // a clean end: `stopped` takes the database's time
 };
 
 class HistoryDatabase {
  public:
-  // Record: a program that records (makes the schema when there is none it may make; migrates a
-  // version-1 SQLite file; a version-1 PostgreSQL history needs its owner). Read: corvel-history,
-  // versions 1 and 2 as they are, nothing made. Initialise: the owner's --init-server.
+  // Record: a program that records (makes the schema when there is none it may make; migrates an
+  // older SQLite file; a version-1 PostgreSQL history needs its owner, a version-2 one is recorded
+  // in without its live rows until then). Read: corvel-history, every version as it is, nothing
+  // made. Initialise: the owner's --init-server.
   enum class Opening { Record, Read, Initialise };
   // Recording: a statement the server holds up ends after the connection time-out, so the
   // worker gets free. Listing: a long history may take its time.
@@ -76,9 +89,18 @@ class HistoryDatabase {
   // what a station needs.
   bool Guard(std::string& error);
   bool Grant(const QString& role, std::string& error);
+  // The owner's --init-server --grant-read: `role` may read the records and the live rows.
+  bool GrantRead(const QString& role, std::string& error);
 
   // True once the database holds the record (a record it held already included).
   bool Insert(const HistoryRecord& record, std::string& error);
+  // Whether this history has the live tables.
+  bool HasLiveRows() const { return open && version >= LIVE_SCHEMA_VERSION; }
+  // A live row replaced in place (made when new); on PostgreSQL announced on LIVE_CHANNEL in the
+  // same statement. False with `error` when not written.
+  bool WriteLive(const LiveStationRow& station, std::string& error);
+  bool WriteLive(const LiveSlotState& slot, std::string& error);
+
   // The newest `ok` record of this IMEI with this fingerprint. On failure: nullopt and `error`.
   std::optional<DoneBefore> FindDone(const std::string& imei, const std::string& fingerprint,
                                      std::string& error);
@@ -114,6 +136,10 @@ class HistoryDatabase {
   // role may not.
   bool ChangeSchema(int from, const QStringList& statements, bool& denied, std::string& error);
   HistoryOpenResult Refuse(std::string error);
+  // `prepared` is made from `sql` on first use and kept with the connection: a write is then one
+  // round trip, where preparing again would be three on PostgreSQL.
+  bool WriteLiveRow(std::unique_ptr<QSqlQuery>& prepared, const QString& sql,
+                    const QVariantList& values, std::string& error);
   bool Query(const QString& sql, const QVariantList& values,
              const std::function<void(QSqlQuery&)>& each, std::string& error, bool streamed);
   std::string Fail(const std::string& what, const QString& detail) const;
@@ -124,6 +150,8 @@ class HistoryDatabase {
   bool open = false;
   int version = 0;
   std::int64_t beforeChains = 0;
+  std::unique_ptr<QSqlQuery> liveStation;  // the live rows' statements, while connected
+  std::unique_ptr<QSqlQuery> liveSlot;
 };
 
 }  // namespace corvel

@@ -25,6 +25,31 @@ QStringList VersionTwoIndexesAndKeyTable() {
   };
 }
 
+// Not records: replaced in place by the station they name, never chained nor guarded.
+QStringList LiveTables() {
+  return {
+      L("CREATE TABLE corvel_live_stations (station TEXT PRIMARY KEY, host TEXT NOT NULL, "
+        "program TEXT NOT NULL, version TEXT NOT NULL, operator TEXT, profile TEXT NOT NULL, "
+        "started TEXT NOT NULL, last_seen TEXT NOT NULL, stopped TEXT)"),
+      L("CREATE TABLE corvel_live_slots (station TEXT NOT NULL, slot TEXT NOT NULL, "
+        "state TEXT NOT NULL CHECK (state IN ('empty', 'working', 'configured', 'failed', "
+        "'skipped')), port TEXT, imei TEXT, step TEXT, step_started TEXT, session_started TEXT, "
+        "last_outcome TEXT, last_reason TEXT, updated TEXT NOT NULL, PRIMARY KEY (station, slot))"),
+  };
+}
+
+QString SetVersion() {
+  return QStringLiteral("UPDATE corvel_history_schema SET version = %1")
+      .arg(HISTORY_SCHEMA_VERSION);
+}
+
+// Replaced in place: PostgreSQL lets INSERT ... ON CONFLICT DO UPDATE run only with SELECT on
+// the columns it finds the conflict by and those it sets, here every one. Nothing more: a station
+// deletes no row.
+QStringList LiveGrantStatements(const QString& who) {
+  return {L("GRANT SELECT, INSERT, UPDATE ON corvel_live_stations, corvel_live_slots TO ") + who};
+}
+
 QStringList SqliteGuard() {
   QStringList statements;
   for (const char* table : {"provisioning_records", "corvel_history_key"}) {
@@ -57,23 +82,42 @@ QStringList MakeSchemaStatements(SqlDialect dialect) {
       L("CREATE INDEX provisioning_records_imei ON provisioning_records (imei, fingerprint)"),
       L("CREATE INDEX provisioning_records_started ON provisioning_records (started, id)"),
   };
-  statements << VersionTwoIndexesAndKeyTable() << Guard(dialect);
+  statements << VersionTwoIndexesAndKeyTable() << Guard(dialect) << LiveTables();
   statements << QStringLiteral("INSERT INTO corvel_history_schema (version) VALUES (%1)")
                     .arg(HISTORY_SCHEMA_VERSION);
   return statements;
 }
 
-QStringList MigrateSchemaStatements(SqlDialect dialect) {
-  QStringList statements{
-      L("ALTER TABLE corvel_history_schema ADD COLUMN before_chains BIGINT NOT NULL DEFAULT 0")};
-  for (const QString& column : VERSION_2_COLUMNS) {
-    statements << L("ALTER TABLE provisioning_records ADD COLUMN ") + column;
+QStringList MigrateSchemaStatements(SqlDialect dialect, int from) {
+  QStringList statements;
+  if (from < 2) {
+    statements << L(
+        "ALTER TABLE corvel_history_schema ADD COLUMN before_chains BIGINT NOT NULL "
+        "DEFAULT 0");
+    for (const QString& column : VERSION_2_COLUMNS) {
+      statements << L("ALTER TABLE provisioning_records ADD COLUMN ") + column;
+    }
+    statements << VersionTwoIndexesAndKeyTable() << Guard(dialect);
+    statements << L(
+        "UPDATE corvel_history_schema SET before_chains = "
+        "(SELECT count(*) FROM provisioning_records)");
   }
-  statements << VersionTwoIndexesAndKeyTable() << Guard(dialect);
-  statements << QStringLiteral(
-                    "UPDATE corvel_history_schema SET version = %1, before_chains = "
-                    "(SELECT count(*) FROM provisioning_records)")
-                    .arg(HISTORY_SCHEMA_VERSION);
+  if (from < LIVE_SCHEMA_VERSION) {
+    statements << LiveTables();
+    // Stations already granted recording go on publishing without being granted again.
+    if (from >= 2 && dialect == SqlDialect::Postgres) {
+      statements << L(
+          "DO $grant$ DECLARE grantee_name text; BEGIN "
+          "FOR grantee_name IN SELECT DISTINCT quote_ident(pg_get_userbyid(a.grantee)) "
+          "FROM pg_class c, aclexplode(c.relacl) a "
+          "WHERE c.relname = 'provisioning_records' AND c.relnamespace = 'public'::regnamespace "
+          "AND a.privilege_type = 'INSERT' AND a.grantee <> c.relowner AND a.grantee <> 0 LOOP "
+          "EXECUTE 'GRANT SELECT, INSERT, UPDATE ON corvel_live_stations, corvel_live_slots TO ' "
+          "|| grantee_name; "
+          "END LOOP; END $grant$");
+    }
+  }
+  statements << SetVersion();
   return statements;
 }
 
@@ -111,14 +155,31 @@ QString QuotedIdentifier(const QString& name) {
 
 QStringList GrantStatements(const QString& database, const QString& role) {
   const QString who = QuotedIdentifier(role);
+  return QStringList{
+             L("REVOKE ALL ON provisioning_records, corvel_history_key, corvel_history_schema "
+               "FROM ") +
+                 who,
+             L("GRANT CONNECT ON DATABASE ") + QuotedIdentifier(database) + L(" TO ") + who,
+             L("GRANT USAGE ON SCHEMA public TO ") + who,
+             L("GRANT SELECT, INSERT ON provisioning_records TO ") + who,
+             L("GRANT SELECT, INSERT ON corvel_history_key TO ") + who,
+             L("GRANT SELECT ON corvel_history_schema TO ") + who,
+             L("REVOKE ALL ON corvel_live_stations, corvel_live_slots FROM ") + who,
+         } +
+         LiveGrantStatements(who);
+}
+
+QStringList ReadGrantStatements(const QString& database, const QString& role) {
+  const QString who = QuotedIdentifier(role);
   return {
-      L("REVOKE ALL ON provisioning_records, corvel_history_key, corvel_history_schema FROM ") +
+      L("REVOKE ALL ON provisioning_records, corvel_history_key, corvel_history_schema, "
+        "corvel_live_stations, corvel_live_slots FROM ") +
           who,
       L("GRANT CONNECT ON DATABASE ") + QuotedIdentifier(database) + L(" TO ") + who,
       L("GRANT USAGE ON SCHEMA public TO ") + who,
-      L("GRANT SELECT, INSERT ON provisioning_records TO ") + who,
-      L("GRANT SELECT, INSERT ON corvel_history_key TO ") + who,
-      L("GRANT SELECT ON corvel_history_schema TO ") + who,
+      L("GRANT SELECT ON provisioning_records, corvel_history_schema, corvel_live_stations, "
+        "corvel_live_slots TO ") +
+          who,
   };
 }
 

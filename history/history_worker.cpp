@@ -10,12 +10,14 @@ const QString RECORD_ID = QStringLiteral("id");
 }  // namespace
 
 HistoryWorker::HistoryWorker(HistoryPlace where, QString check, HistoryJournal& journalFile,
-                             std::string programName, std::atomic<std::size_t>& waitingCount)
+                             std::string programName, std::atomic<std::size_t>& waitingCount,
+                             LiveRows& liveRows)
     : place(std::move(where)),
       keyCheck(std::move(check)),
       journal(journalFile),
       program(std::move(programName)),
-      waiting(waitingCount) {}
+      waiting(waitingCount),
+      live(liveRows) {}
 
 HistoryOpenResult HistoryWorker::Connect() {
   if (!database) database = std::make_unique<HistoryDatabase>(place);
@@ -95,6 +97,45 @@ void HistoryWorker::Flush() {
   }
   journal.MarkWritten(written);
   if (pending.empty()) journal.DropWhenAllWritten();
+}
+
+void HistoryWorker::WriteLive(bool atEnd) {
+  std::optional<LiveStationRow> station;
+  std::map<std::string, LiveSlotState> slotRows;
+  {
+    const std::lock_guard lock(live.mutex);
+    station.swap(live.station);
+    slotRows.swap(live.slotRows);
+    live.writeQueued = false;
+  }
+  if (!station && slotRows.empty()) return;
+  const bool wasOpen = database && database->IsOpen();
+  bool reached = wasOpen;
+  // A server that is away is asked again at the station's next sign of life, not at each change.
+  const auto now = std::chrono::steady_clock::now();
+  if (!wasOpen && (atEnd || now - liveConnectTried >= LIVE_BEAT)) {
+    liveConnectTried = now;
+    reached = Connected();
+  }
+  if (reached && !database->HasLiveRows()) return;
+  if (reached) {
+    std::string error;
+    bool failed = station && !database->WriteLive(*station, error);
+    if (!failed) station.reset();
+    for (auto slot = slotRows.begin(); !failed && slot != slotRows.end();) {
+      failed = !database->WriteLive(slot->second, error);
+      if (!failed) slot = slotRows.erase(slot);
+    }
+    if (failed) database->Close();
+  }
+  {
+    // Left for the next time, unless a newer value came meanwhile.
+    const std::lock_guard lock(live.mutex);
+    if (station && !live.station) live.station = std::move(station);
+    for (auto& [name, slot] : slotRows) live.slotRows.try_emplace(name, std::move(slot));
+  }
+  // The server is back: what waits in the journal need not wait for the next record.
+  if (!wasOpen && reached && !pending.empty()) Flush();
 }
 
 std::optional<DoneBefore> HistoryWorker::LookUp(const std::string& imei,

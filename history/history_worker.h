@@ -1,14 +1,18 @@
 // The history's thread: the one place its database connection is made, used and dropped, so
 // that a slow or absent database never holds up the thread that serves the ports. Records wait
 // here, in the order they came, until the database has taken them; a connection that failed is
-// made again at the next write.
+// made again at the next write. Live rows never wait in line: only the latest value of each is
+// kept (LiveRows), and one the database did not take is overtaken by the next.
 #pragma once
 
 #include <QObject>
 #include <QSet>
 #include <atomic>
+#include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,13 +21,21 @@
 
 namespace corvel {
 
+// The live rows handed over by the station's thread and not yet written: the latest of each.
+struct LiveRows {
+  std::mutex mutex;
+  std::optional<LiveStationRow> station;
+  std::map<std::string, LiveSlotState> slotRows;  // by slot
+  bool writeQueued = false;                       // a WriteLive is on its way to the worker
+};
+
 class HistoryWorker final : public QObject {
   Q_OBJECT
 
  public:
   // `keyCheck`: the key check value of this program's key; `program` starts its messages.
   HistoryWorker(HistoryPlace place, QString keyCheck, HistoryJournal& journal, std::string program,
-                std::atomic<std::size_t>& waiting);
+                std::atomic<std::size_t>& waiting, LiveRows& live);
 
   // Everything below runs on the worker's thread.
   // Opens (making or migrating it as a recording program may), checks the key, and takes the
@@ -36,6 +48,10 @@ class HistoryWorker final : public QObject {
   void Flush();
   std::optional<DoneBefore> LookUp(const std::string& imei, const std::string& fingerprint);
   std::optional<DeviceIdOwner> LookUpDeviceId(const std::string& imei, const std::string& deviceId);
+  // Writes the live rows handed over, each its latest value. Without a connection one is tried
+  // at most once per LIVE_BEAT (`atEnd`: now); a row not written stays until a newer one replaces
+  // it. A history without the live tables drops them.
+  void WriteLive(bool atEnd = false);
   // Drops the connection; at the thread's end.
   void Shutdown();
 
@@ -51,6 +67,8 @@ class HistoryWorker final : public QObject {
   std::string program;
   bool toldOfAnotherKey = false;
   std::atomic<std::size_t>& waiting;
+  LiveRows& live;
+  std::chrono::steady_clock::time_point liveConnectTried{};
   std::unique_ptr<HistoryDatabase> database;
   std::deque<HistoryRecord> pending;
   QSet<QString> pendingIds;

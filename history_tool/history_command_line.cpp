@@ -40,9 +40,11 @@ constexpr auto DESCRIPTION =
     "fault, 2 a usage error, a missing or wrong key, or a history that cannot be read.\n"
     "\n"
     "--init-server DB, run by the owner of a PostgreSQL database, makes the history's tables (or "
-    "brings a version-1 history to version 2), makes the records append-only (UPDATE and DELETE "
-    "refused, TRUNCATE left to the owner alone), and grants each --grant ROLE only what a station "
-    "needs: to connect, insert records and read them. Exit status 0 done, 2 otherwise.\n"
+    "brings an older history to version 3), makes the records append-only (UPDATE and DELETE "
+    "refused, TRUNCATE left to the owner alone), grants each --grant ROLE only what a station "
+    "needs: to connect, insert records and read them, and write its live rows; and each "
+    "--grant-read ROLE only to connect and read the records and the live rows. Exit status 0 "
+    "done, 2 otherwise.\n"
     "\n"
     "--label IMEI makes the label of that tracker's latest ok record again (its device ID, "
     "profile, date and station as recorded) and prints IMEI: printed, IMEI: written to "
@@ -145,14 +147,20 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
       QStringLiteral("grant"),
       QStringLiteral("With --init-server: lets the station role ROLE record (may be repeated)."),
       QStringLiteral("ROLE"));
+  const QCommandLineOption grantRead(
+      QStringLiteral("grant-read"),
+      QStringLiteral("With --init-server: lets ROLE read the records and the stations' live "
+                     "rows, nothing else (may be repeated)."),
+      QStringLiteral("ROLE"));
   const QCommandLineOption label(
       QStringLiteral("label"),
       QStringLiteral("Makes the label of the tracker's latest ok record again, with "
                      "--label-printer or --label-dir."),
       QStringLiteral("IMEI"));
   const LabelChoiceOptions labelOptions;
-  for (const auto* option : {&history, &imei, &station, &operatorName, &since, &until, &failed,
-                             &format, &verify, &historyKey, &initServer, &grant, &label}) {
+  for (const auto* option :
+       {&history, &imei, &station, &operatorName, &since, &until, &failed, &format, &verify,
+        &historyKey, &initServer, &grant, &grantRead, &label}) {
     parser.addOption(*option);
   }
   labelOptions.AddTo(parser);
@@ -207,23 +215,40 @@ HistoryCommandLine ParseHistoryCommandLine(const QStringList& arguments) {
     return line;
   }
   if (parser.isSet(initServer)) {
-    if (auto refusal = onlyBeside({&initServer, &grant}, QStringLiteral("--init-server"))) {
+    if (auto refusal =
+            onlyBeside({&initServer, &grant, &grantRead}, QStringLiteral("--init-server"))) {
       return refuse(*refusal);
     }
     if (parser.value(initServer).isEmpty())
       return refuse(QStringLiteral("--init-server needs a DB"));
-    for (const QString& role : parser.values(grant)) {
-      if (role.isEmpty() || role.toUtf8().size() > 63) {
-        return refuse(
-            QStringLiteral("--grant takes a role name of 1 to 63 bytes, not '%1'").arg(role));
+    for (const auto& [option, roles] :
+         {std::pair{&grant, &line.grants}, std::pair{&grantRead, &line.readers}}) {
+      const QString name = option->names().constFirst();
+      for (const QString& role : parser.values(*option)) {
+        if (role.isEmpty() || role.toUtf8().size() > 63) {
+          return refuse(
+              QStringLiteral("--%1 takes a role name of 1 to 63 bytes, not '%2'").arg(name, role));
+        }
+        *roles << role;
       }
-      line.grants << role;
+    }
+    // One role, one set of rights: each grant starts by taking the other's away.
+    for (const QString& role : std::as_const(line.readers)) {
+      if (line.grants.contains(role)) {
+        return refuse(
+            QStringLiteral("%1 is given both --grant and --grant-read: a role is a station or "
+                           "a reader")
+                .arg(role));
+      }
     }
     line.db = parser.value(initServer);
     line.action = HistoryCommandLine::Action::InitServer;
     return line;
   }
   if (parser.isSet(grant)) return refuse(QStringLiteral("--grant goes with --init-server"));
+  if (parser.isSet(grantRead)) {
+    return refuse(QStringLiteral("--grant-read goes with --init-server"));
+  }
   if (parser.isSet(verify)) {
     if (auto refusal =
             onlyBeside({&verify, &history, &station, &historyKey}, QStringLiteral("--verify"))) {

@@ -3,7 +3,7 @@
 //   corvel-history [--history DB] [--imei IMEI] [--station NAME] [--operator NAME]
 //                  [--since DATE] [--until DATE] [--failed] [--format table|csv|jsonl|html]
 //   corvel-history --verify [--history DB] [--station NAME] [--history-key FILE]
-//   corvel-history --init-server DB [--grant ROLE ...]
+//   corvel-history --init-server DB [--grant ROLE ...] [--grant-read ROLE ...]
 //   corvel-history --label IMEI [--history DB] (--label-printer NAME | --label-dir DIR)
 //                  [--label-size WxH]
 //   corvel-history --help | --version
@@ -28,6 +28,7 @@ struct HistoryCommandLine {
   HistoryFilter filter;
   QString keyFile;        // --verify: empty for the default key
   QStringList grants;     // --init-server: the stations' roles
+  QStringList readers;    // --init-server: the roles that may only read
   std::string labelImei;  // --label: the tracker whose label is made again
   LabelChoice label;      // --label: where it goes, and its size
   HistoryFormat format = HistoryFormat::Table;

@@ -14,6 +14,9 @@ int RunInitServer(const HistoryCommandLine& line) {
   if (place->kind != HistoryPlace::Kind::Postgres && !line.grants.isEmpty()) {
     return StopHistoryRun("--grant is for a PostgreSQL history: an SQLite file has no roles");
   }
+  if (place->kind != HistoryPlace::Kind::Postgres && !line.readers.isEmpty()) {
+    return StopHistoryRun("--grant-read is for a PostgreSQL history: an SQLite file has no roles");
+  }
   HistoryDatabase database(*place, HistoryDatabase::Use::Listing);
   const HistoryOpenResult opened = database.Opened(HistoryDatabase::Opening::Initialise);
   switch (opened.outcome) {
@@ -32,6 +35,10 @@ int RunInitServer(const HistoryCommandLine& line) {
     for (const QString& role : line.grants) {
       if (!database.Grant(role, error)) return StopHistoryRun(error);
       std::printf("%s may record in %s\n", qPrintable(role), qPrintable(place->Text()));
+    }
+    for (const QString& role : line.readers) {
+      if (!database.GrantRead(role, error)) return StopHistoryRun(error);
+      std::printf("%s may read %s\n", qPrintable(role), qPrintable(place->Text()));
     }
   }
   std::printf("the history %s is ready: schema version %d, records append-only\n",

@@ -5,7 +5,8 @@
 
 namespace corvel {
 
-// The tables made or migrated, the records append-only, each role granted what a station needs;
+// The tables made or migrated, the records append-only, each --grant role given what a station
+// needs and each --grant-read role reading;
 // 0 done, 2 otherwise.
 int RunInitServer(const HistoryCommandLine& line);
 

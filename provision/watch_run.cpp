@@ -57,6 +57,7 @@ int Watch(const ProvisionCommandLine& line, const ProvisionInput& input, Tracker
   plan.sockets = std::move(sockets.read.names);
   plan.traceDir = line.traceDir;
   plan.history = history.get();
+  plan.live = history.get();
   plan.stamp = StampOf(line);
 
   StationRun station(std::move(plan), report, line.quiet, labels);

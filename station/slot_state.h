@@ -20,8 +20,9 @@ struct SlotState {
   std::optional<std::string> imei;      // once Read Info has answered
   std::optional<std::string> deviceId;  // the device ID being sent / sent, when any
   std::string step;                     // the step being sent now ("read_info", "device_id", ...)
-  std::size_t stepsDone = 0;            // steps finished so far
-  std::size_t stepCount = 0;            // every step of this session, Read Info included
+  std::chrono::system_clock::time_point stepStarted{};  // when that step began (UTC)
+  std::size_t stepsDone = 0;                            // steps finished so far
+  std::size_t stepCount = 0;  // every step of this session, Read Info included
   std::chrono::system_clock::time_point started{};  // the session's start (UTC)
   std::chrono::milliseconds ms{0};                  // elapsed (final once finished)
   std::string failedStep;                           // when Failed

@@ -8,6 +8,7 @@
 #include "session/progress_text.h"
 #include "session/report_json.h"
 #include "station/adapter_watch.h"
+#include "station/live_feed.h"
 #include "station/open_retry.h"
 
 #ifndef _WIN32
@@ -71,6 +72,10 @@ bool Station::Start(std::string& error) {
   }
   watch = WatchFor(plan.watchDir, error);
   if (!watch) return false;
+  if (plan.live && !feed) {
+    feed = std::make_unique<LiveFeed>(*plan.live, plan.liveBeat);
+    feed->Started(plan.stamp);
+  }
   watch->onPlugged = [this](const PluggedEntry& entry) { Plugged(entry); };
   watch->onUnplugged = [this](const std::string& name) { Unplugged(name); };
   watch->onNotice = [this](const std::string& line) { Notice(line); };
@@ -92,6 +97,11 @@ void Station::SetPaused(bool pause) {
     slot->pending = false;
     Begin(*slot);
   }
+}
+
+void Station::SetRecordStamp(RecordStamp stamp) {
+  plan.stamp = std::move(stamp);
+  if (feed) feed->StampChanged(plan.stamp);
 }
 
 void Station::SetSocketNames(SocketNames names) {
@@ -187,6 +197,7 @@ void Station::TryOpen(Slot& slot) {
   slot.run = run;
   slot.state.phase = SlotPhase::Running;
   slot.state.step = std::string(READ_INFO);
+  slot.state.stepStarted = std::chrono::system_clock::now();
   Changed(slot);
   // Every try belongs to the session that began when the tracker was plugged (or resumed).
   run->Start(slot.state.started);
@@ -228,6 +239,7 @@ void Station::StepFinished(Slot& slot, const StepReport& step) {
   }
   slot.state.step =
       step.ok && slot.state.stepsDone < names.size() ? names[slot.state.stepsDone] : std::string{};
+  slot.state.stepStarted = std::chrono::system_clock::now();
   slot.state.ms = std::chrono::milliseconds(clock.elapsed()) - slot.appearedAt;
   Changed(slot);
   if (onStepFinished) onStepFinished(slot.state.slot, step);
@@ -288,6 +300,7 @@ void Station::WatchLost(const std::string& reason) {
 }
 
 void Station::Changed(const Slot& slot) const {
+  if (feed) feed->SlotChanged(slot.state);
   if (onSlotChanged) onSlotChanged(slot.state);
 }
 

@@ -25,6 +25,7 @@
 
 #include "profile/profile_steps.h"
 #include "session/done_before.h"
+#include "session/live_state.h"
 #include "session/session_history.h"
 #include "session/session_record.h"
 #include "session/tracker_session.h"
@@ -34,6 +35,7 @@
 
 namespace corvel {
 
+class LiveFeed;
 class PortRun;
 class SlotWatch;
 struct PluggedEntry;
@@ -46,7 +48,9 @@ struct StationPlan {
   SocketNames sockets;  // the operator's labels for sockets; an unlisted one is named by its place
   SessionHistory* history = nullptr;  // every session recorded there; null: none
   RecordStamp stamp;                  // the station's and the profile's names in each record
-  QString traceDir;                   // empty: no traces
+  LiveState* live = nullptr;          // the station's and its slots' rows go there; null: nowhere
+  std::chrono::milliseconds liveBeat = LIVE_BEAT;  // how often the station's row is written again
+  QString traceDir;                                // empty: no traces
 };
 
 class Station final : public QObject {
@@ -64,7 +68,7 @@ class Station final : public QObject {
   void SetPaused(bool paused);
   bool Paused() const { return paused; }
   // What the records of sessions started from now on carry (a new operator at the station).
-  void SetRecordStamp(RecordStamp stamp) { plan.stamp = std::move(stamp); }
+  void SetRecordStamp(RecordStamp stamp);
   const RecordStamp& Stamp() const { return plan.stamp; }
   // Labels for the sockets trackers are plugged into from now on.
   void SetSocketNames(SocketNames names);
@@ -116,6 +120,7 @@ class Station final : public QObject {
   StationPlan plan;
   QElapsedTimer clock;
   std::unique_ptr<SlotWatch> watch;
+  std::unique_ptr<LiveFeed> feed;  // with plan.live, once started
   SlotBook book;
   std::map<std::string, std::unique_ptr<Slot>> bySlot;  // every slot seen, by name
   std::map<std::string, std::string> nameAt;            // place -> its slot's name, while plugged

@@ -229,6 +229,7 @@ ProfileUse StationApp::UseProfile(const QString& path) {
   plan.includePresent = line.includePresent;
   plan.sockets = sockets;
   plan.history = history.get();
+  plan.live = history.get();
   plan.stamp = stamp;
   station = std::make_unique<Station>(std::move(plan));
   station->onSlotChanged = [this](const SlotState& reported) {

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include "history/history_schema.h"
 #include "tests/history/history_fixture.h"
 #include "tests/support/tracker_sim_process.h"
 
@@ -269,7 +270,7 @@ void VersionOneBroughtForward(HistoryFixture& f) {
     const Outcome init = f.ListHistory({"--init-server", db});
     ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
   }
-  EXPECT_EQ(SchemaVersion(f, db), 2);
+  EXPECT_EQ(SchemaVersion(f, db), HISTORY_SCHEMA_VERSION);
   const Outcome verified = f.ListHistory({"--history", db, "--verify"});
   EXPECT_EQ(verified.exitCode, 0) << verified.out.toStdString() << verified.err.toStdString();
   EXPECT_EQ(verified.out, QStringLiteral("verified: 2 stations, 1 chains, 3 records (2 from before "
