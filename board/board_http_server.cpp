@@ -176,6 +176,8 @@ void BoardHttpServer::Answer(const QHttpServerRequest& request, QTcpSocket* sock
   responder.writeHeader("Content-Length", QByteArray::number(page.body.size()));
   responder.writeHeader("Cache-Control", "no-store");
   responder.writeHeader("X-Content-Type-Options", "nosniff");
+  // Everything the page uses comes from the board itself, and no other site may frame it.
+  responder.writeHeader("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
   for (const auto& [name, value] : page.headers) responder.writeHeader(name, value);
   if (close) responder.writeHeader("Connection", "close");
   if (!head) {

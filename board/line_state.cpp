@@ -36,7 +36,7 @@ StationView ViewOfStation(const StationLive& station, const StepMedians& medians
     view.status = StationStatus::Online;
     view.statusText = "online";
   }
-  for (const SlotLive& slot : station.slots) {
+  for (const SlotLive& slot : station.slotRows) {
     SlotView shown{slot, std::nullopt, false};
     // A stopped or silent station's steps are not running any more: nothing to time.
     if (view.status == StationStatus::Online && slot.state == SlotState::Working &&
@@ -45,7 +45,7 @@ StationView ViewOfStation(const StationLive& station, const StepMedians& medians
       shown.stalled = Stalled(medians, slot.step, *shown.inStep);
       if (shown.stalled) ++stalls;
     }
-    view.slots.push_back(std::move(shown));
+    view.tiles.push_back(std::move(shown));
   }
   view.live = station;
   return view;

@@ -43,7 +43,7 @@ struct StationLive {
   WallTime started;
   WallTime lastSeen;
   bool stopped = false;
-  std::vector<SlotLive> slots;
+  std::vector<SlotLive> slotRows;  // as the station published them
 };
 
 enum class StationStatus { Online, Stopped, Offline, NotSeen };
@@ -59,7 +59,7 @@ struct StationView {
   StationStatus status = StationStatus::NotSeen;
   std::string statusText;  // "online", "stopped", "offline for 4 min", "not seen"
   std::optional<StationLive> live;
-  std::vector<SlotView> slots;
+  std::vector<SlotView> tiles;
 };
 
 struct LineView {

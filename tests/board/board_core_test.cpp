@@ -201,7 +201,7 @@ TEST(LineView, CountsTheStalledStepsOfWorkingSlotsOnOnlineStations) {
   StationLive online;
   online.station = "bench-1";
   online.lastSeen = now;
-  online.slots = {slot("1", SlotState::Working, seconds(11)), slot("2", SlotState::Working, seconds(9)),
+  online.slotRows = {slot("1", SlotState::Working, seconds(11)), slot("2", SlotState::Working, seconds(9)),
                   slot("3", SlotState::Failed, seconds(60))};
   StationLive silent = online;
   silent.station = "bench-2";
@@ -210,11 +210,11 @@ TEST(LineView, CountsTheStalledStepsOfWorkingSlotsOnOnlineStations) {
   const LineView line = ViewOfLine({online, silent}, std::nullopt, medians, now);
   EXPECT_EQ(line.stalls, 1);
   ASSERT_EQ(line.stations.size(), 2u);
-  EXPECT_TRUE(line.stations[0].slots[0].stalled);
-  EXPECT_EQ(line.stations[0].slots[0].inStep, milliseconds(11000));
-  EXPECT_FALSE(line.stations[0].slots[1].stalled);
-  EXPECT_FALSE(line.stations[0].slots[2].inStep);  // not working: no step running
-  EXPECT_FALSE(line.stations[1].slots[0].stalled);  // its station is silent
+  EXPECT_TRUE(line.stations[0].tiles[0].stalled);
+  EXPECT_EQ(line.stations[0].tiles[0].inStep, milliseconds(11000));
+  EXPECT_FALSE(line.stations[0].tiles[1].stalled);
+  EXPECT_FALSE(line.stations[0].tiles[2].inStep);  // not working: no step running
+  EXPECT_FALSE(line.stations[1].tiles[0].stalled);  // its station is silent
 }
 
 }  // namespace
