@@ -68,7 +68,7 @@ void AppendFailures(QByteArray& out, const DeliverySummary& summary) {
 
 void AppendTile(QByteArray& out, const SlotView& slot) {
   const SlotLive& live = slot.live;
-  const QByteArray state = SlotStateName(live.state);
+  const QByteArray state = LivePhaseName(live.state);
   out += "<li class=\"tile " + state + (slot.stalled ? " stalled" : "") + "\">";
   out += "<span class=\"slot\">" + Escaped(live.slot) + "</span>";
   out += "<span class=\"state\">" + state + "</span>";

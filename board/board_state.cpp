@@ -45,7 +45,7 @@ QJsonObject SlotObject(const SlotView& slot) {
   const SlotLive& live = slot.live;
   return QJsonObject{
       {QStringLiteral("slot"), Text(live.slot)},
-      {QStringLiteral("state"), QLatin1String(SlotStateName(live.state))},
+      {QStringLiteral("state"), QLatin1String(LivePhaseName(live.state))},
       {QStringLiteral("imei"), TextOrNull(live.imei)},
       {QStringLiteral("step"), live.step.empty() ? QJsonValue(QJsonValue::Null) : Text(live.step)},
       {QStringLiteral("step_started"), TimeOrNull(live.stepStarted)},

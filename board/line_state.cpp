@@ -10,17 +10,6 @@ using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr struct {
-  SlotState state;
-  const char* name;
-} SLOT_STATES[] = {
-    {SlotState::Empty, "empty"},
-    {SlotState::Working, "working"},
-    {SlotState::Configured, "configured"},
-    {SlotState::Failed, "failed"},
-    {SlotState::Skipped, "skipped"},
-};
-
 StationView ViewOfStation(const StationLive& station, const StepMedians& medians, WallTime now,
                           int& stalls) {
   StationView view;
@@ -63,17 +52,11 @@ std::string OfflineText(seconds since) {
 }
 
 SlotState SlotStateNamed(const std::string& name) {
-  for (const auto& entry : SLOT_STATES) {
-    if (name == entry.name) return entry.state;
+  for (const SlotState state : {SlotState::Empty, SlotState::Working, SlotState::Configured,
+                                SlotState::Failed, SlotState::Skipped}) {
+    if (name == LivePhaseName(state)) return state;
   }
   return SlotState::Empty;
-}
-
-const char* SlotStateName(SlotState state) {
-  for (const auto& entry : SLOT_STATES) {
-    if (entry.state == state) return entry.name;
-  }
-  return "empty";
 }
 
 const char* StationStatusName(StationStatus status) {

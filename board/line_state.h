@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/stall_rule.h"
+#include "session/live_state.h"
 
 namespace corvel {
 
@@ -20,7 +21,8 @@ inline constexpr std::chrono::seconds OFFLINE_AFTER{15};
 // Without a list of expected stations, the board shows those seen this recently.
 inline constexpr std::chrono::hours SEEN_WITHIN{24};
 
-enum class SlotState { Empty, Working, Configured, Failed, Skipped };
+// The slot's states and their words are those the stations publish them in.
+using SlotState = LiveSlotPhase;
 
 struct SlotLive {
   std::string slot;
@@ -71,7 +73,6 @@ struct LineView {
 std::string OfflineText(std::chrono::seconds since);
 
 SlotState SlotStateNamed(const std::string& name);  // Empty for a name it does not know
-const char* SlotStateName(SlotState state);
 const char* StationStatusName(StationStatus status);
 
 // The stations shown, in name order: with `expected`, exactly those (one never seen is

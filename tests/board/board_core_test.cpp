@@ -186,6 +186,14 @@ TEST(LineView, SaysWhichStationsAreOnlineStoppedOfflineOrNeverSeen) {
   EXPECT_EQ(listed.stations[2].status, StationStatus::NotSeen);
 }
 
+TEST(LineView, ReadsTheSlotStatesInTheWordsTheStationsPublish) {
+  for (const SlotState state : {SlotState::Empty, SlotState::Working, SlotState::Configured,
+                                SlotState::Failed, SlotState::Skipped}) {
+    EXPECT_EQ(SlotStateNamed(LivePhaseName(state)), state) << LivePhaseName(state);
+  }
+  EXPECT_EQ(SlotStateNamed("exploded"), SlotState::Empty);
+}
+
 TEST(LineView, CountsTheStalledStepsOfWorkingSlotsOnOnlineStations) {
   const WallTime now = WallTime(std::chrono::hours(500'000));
   StepMedians medians;
